@@ -1,0 +1,54 @@
+// Where the level-dependent processors meet. None of them touches audio: each reads band levels and adds its gain to
+// the band gains, and mostly to the levels too, so that the next one sees the level that the band will have.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "signal/bands.h"
+#include "signal/gain.h"
+#include "signal/layout.h"
+
+// rows[group][band], in the log unit.
+struct tav_gmx_pvt_band_vector {
+    uint32_t channels;  // channel groups in use
+    uint32_t bands;
+    tav_gmx_pvt_log_gain* const* rows;
+    uint32_t max_channels;
+    uint32_t max_bands;
+};
+
+// The gains that the processors report for the visualizer, in 1/16 dB.
+using tav_gmx_pvt_band_gain_accumulator = std::array<int32_t, tav::kMaxBands>;
+
+namespace tav {
+
+using BandArray = std::array<float, kMaxBands>;
+
+// The gains lie right behind the levels.
+struct BandVectors {
+    tav_gmx_pvt_band_vector levels;
+    tav_gmx_pvt_band_vector gains;
+};
+
+// A pair of vectors with its rows, all zero.
+class BandVectorStorage {
+public:
+    BandVectorStorage(uint32_t groups, uint32_t bands)
+        : vectors{{groups, bands, row_pointers_.data(), kMaxChannels, kMaxBands},
+                  {groups, bands, row_pointers_.data() + kMaxChannels, kMaxChannels, kMaxBands}} {
+        for (size_t i = 0; i < rows_.size(); ++i) row_pointers_[i] = rows_[i].data();
+    }
+
+    BandVectorStorage(const BandVectorStorage&) = delete;
+    BandVectorStorage& operator=(const BandVectorStorage&) = delete;
+
+private:
+    alignas(16) std::array<BandArray, 2 * kMaxChannels> rows_{};
+    std::array<float*, 2 * kMaxChannels> row_pointers_{};
+
+public:
+    BandVectors vectors;
+};
+
+}  // namespace tav

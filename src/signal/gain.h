@@ -1,0 +1,38 @@
+// The two units of gains and levels. Callers speak in steps of 1/16 dB; inside, 1.0 stands for 130 dB.
+#pragma once
+
+#include <cstdint>
+
+#include "signal/fast_math.h"
+
+using tav_gmx_db16 = int32_t;
+using tav_gmx_pvt_log_gain = float;
+
+namespace tav {
+
+// Silence, and the floor of every level.
+inline constexpr tav_gmx_pvt_log_gain kLogSilence = -1.0f;
+inline constexpr float kDb16PerLogUnit = 2080.0f;
+
+// 130 dB in factors of two. The exact figure serves in a few places; most conversions use the rounded one on purpose.
+inline constexpr float kOctavesPerLogUnit = 21.5927734375f;
+inline constexpr float kExactOctavesPerLogUnit = 21.592533f;
+
+// A factor of two in amplitude (6.02 dB) and in power (3.01 dB).
+inline constexpr tav_gmx_pvt_log_gain kLogAmplitudeDoubling = 0.046312306f;
+inline constexpr tav_gmx_pvt_log_gain kLogPowerDoubling = 0.023156153f;
+
+constexpr tav_gmx_pvt_log_gain log_gain_from_db(double db) { return static_cast<float>(db / 130); }
+constexpr tav_gmx_pvt_log_gain log_gain_from_db16(tav_gmx_db16 gain) {
+    return static_cast<float>(gain) * 0.00048076923f;
+}
+
+inline float linear_from_log_gain(tav_gmx_pvt_log_gain gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
+inline F4 linear_from_log_gain(F4 gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
+
+// For amplitude > 0.
+inline tav_gmx_pvt_log_gain log_gain_from_linear(float amplitude) {
+    return fast_log2(amplitude) * kLogAmplitudeDoubling;
+}
+
+}  // namespace tav

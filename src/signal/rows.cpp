@@ -1,0 +1,49 @@
+#include "signal/rows.h"
+
+#include <algorithm>
+
+#include "dsp/complex_math.h"
+
+namespace tav {
+
+clvec_buffer lay_out_rows(Arena& arena, uint32_t channels, uint32_t slots, uint32_t bins) {
+    const uint32_t max_bins = round_up_to_lanes(bins);
+    const uint32_t row_count = channels * slots;
+    auto* values = arena.take<vmr_complex>(row_count * max_bins, kRowAlignment);
+    auto* rows = arena.take<vmr_complex*>(row_count);
+    auto* data = arena.take<vmr_complex* const*>(channels);
+    if (!arena.is_counting()) {
+        for (uint32_t row = 0; row < row_count; ++row) {
+            rows[row] = values + row * max_bins;
+            std::fill(rows[row] + bins, rows[row] + max_bins, vmr_complex{});
+        }
+        for (uint32_t channel = 0; channel < channels; ++channel) data[channel] = rows + channel * slots;
+    }
+    return {channels, slots, bins, data, channels, slots, max_bins};
+}
+
+void zero_channel(const clvec_buffer& buffer, uint32_t channel) {
+    for (uint32_t slot = 0; slot < buffer.slots; ++slot)
+        std::fill_n(buffer.data[channel][slot], buffer.bins, vmr_complex{});
+}
+
+void scale_channel(const clvec_buffer& buffer, uint32_t channel, float gain) {
+    for (uint32_t slot = 0; slot < buffer.slots; ++slot) {
+        vmr_complex* row = buffer.data[channel][slot];
+        uint32_t bin = 0;
+        for (; bin + 2 <= buffer.bins; bin += 2) (F4::load(as_floats(row + bin)) * gain).store(as_floats(row + bin));
+        if (bin < buffer.bins) row[bin] = row[bin] * gain;
+    }
+}
+
+void copy_channel(const clvec_buffer& to, uint32_t to_channel, const clvec_buffer& from, uint32_t from_channel) {
+    for (uint32_t slot = 0; slot < from.slots; ++slot) {
+        std::copy_n(from.data[from_channel][slot], from.bins, to.data[to_channel][slot]);
+    }
+}
+
+void scale_channels(const clvec_buffer& buffer, float gain) {
+    for (uint32_t channel = 0; channel < buffer.channels; ++channel) scale_channel(buffer, channel, gain);
+}
+
+}  // namespace tav
