@@ -108,6 +108,11 @@ inline F4Pair unzip(F4 a, F4 b) { return as_pair(vuzpq_f32(a.v, b.v)); }
 inline F4Pair load_unzipped(const float* from) { return as_pair(vld2q_f32(from)); }
 inline void store_zipped(float* to, F4 even, F4 odd) { vst2q_f32(to, float32x4x2_t{{even.v, odd.v}}); }
 
+inline void store_halves(float* low, float* high, F4 x) {
+    vst1_f32(low, vget_low_f32(x.v));
+    vst1_f32(high, vget_high_f32(x.v));
+}
+
 // The flush-to-zero bit of FPSCR, which governs the scalar unit.
 inline constexpr uint32_t kFlushSubnormals = 1u << 24;
 

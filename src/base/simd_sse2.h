@@ -126,6 +126,12 @@ inline void store_zipped(float* to, F4 even, F4 odd) {
     zipped.second.store(to + 4);
 }
 
+// x0 x1 to one place and x2 x3 to another.
+inline void store_halves(float* low, float* high, F4 x) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(low), x.v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(high), x.v);
+}
+
 // Flush-to-zero and denormals-are-zero in MXCSR.
 inline constexpr uint32_t kFlushSubnormals = 0x8040;
 inline uint32_t float_mode() { return _mm_getcsr(); }
