@@ -7,16 +7,19 @@
 
 namespace tav {
 
-class Meter {
+template <typename T>
+class MeterOf {
 public:
-    Meter() = default;
-    explicit Meter(int32_t value) : value_(value) {}
+    MeterOf() = default;
+    explicit MeterOf(T value) : value_(value) {}
 
-    int32_t read() const { return value_.load(std::memory_order_relaxed); }
-    void write(int32_t value) { value_.store(value, std::memory_order_relaxed); }
+    T read() const { return value_.load(std::memory_order_relaxed); }
+    void write(T value) { value_.store(value, std::memory_order_relaxed); }
 
 private:
-    std::atomic<int32_t> value_{0};
+    std::atomic<T> value_{};
 };
+
+using Meter = MeterOf<int32_t>;
 
 }  // namespace tav

@@ -31,6 +31,19 @@ struct BandVectors {
     tav_gmx_pvt_band_vector gains;
 };
 
+// The highest level of each band over the groups, and at least silence.
+inline BandArray loudest_levels(const tav_gmx_pvt_band_vector& levels) {
+    BandArray loudest;
+    for (uint32_t band = 0; band < kMaxBands; band += kLanes) {
+        F4 level = kLogSilence;
+        for (uint32_t group = 0; group < levels.channels; ++group) {
+            level = fast_max(level, F4::load(levels.rows[group] + band));
+        }
+        level.store(&loudest[band]);
+    }
+    return loudest;
+}
+
 // A pair of vectors with its rows, all zero.
 class BandVectorStorage {
 public:

@@ -33,6 +33,9 @@ constexpr std::array<uint32_t, kBins> bin_frequencies_hz(uint32_t base_rate) {
 
 }  // namespace tav
 
+// bin_centre() of every bin.
+extern "C" const std::array<float, tav::kBins> TAV_GMX_PVT_A_TAV_GMX_HCQMF_NORMALIZED_FREQUENCIES;
+
 struct tav_gmx_pvt_band_layout {
     uint32_t base_rate;
     uint32_t band_count;

@@ -27,6 +27,13 @@ constexpr tav_gmx_pvt_log_gain log_gain_from_db16(tav_gmx_db16 gain) {
     return static_cast<float>(gain) * 0.00048076923f;
 }
 
+// Rounds down.
+inline tav_gmx_db16 db16_from_log_gain(tav_gmx_pvt_log_gain gain) {
+    const float steps = gain * kDb16PerLogUnit;
+    const auto truncated = static_cast<tav_gmx_db16>(steps);
+    return truncated - (static_cast<float>(truncated) > steps);
+}
+
 inline float linear_from_log_gain(tav_gmx_pvt_log_gain gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
 inline F4 linear_from_log_gain(F4 gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
 

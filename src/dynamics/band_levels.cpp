@@ -1,0 +1,59 @@
+#include "dynamics/band_levels.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "dsp/complex_math.h"
+
+namespace tav {
+namespace {
+
+// Keeps the logarithm away from zero; the level floor lies above it.
+constexpr float kLeastPower = 1e-19f;
+constexpr tav_gmx_pvt_log_gain kLeastAbsoluteLevel = log_gain_from_db(-180);
+constexpr tav_gmx_pvt_log_gain kHighestLevel = log_gain_from_db(30);
+
+using BinPowers = std::array<float, kRowBins>;
+
+void add_channel_power(BinPowers& powers, const vmr_complex* const* rows, uint32_t slots) {
+    for (uint32_t bin = 0; bin < kRowBins; bin += kLanes) {
+        F4 sum = F4::load(&powers[bin]);
+        for (uint32_t slot = 0; slot < slots; ++slot) sum += power(Complex4::load(rows[slot] + bin));
+        sum.store(&powers[bin]);
+    }
+}
+
+void write_levels(float* levels, const BinPowers& bin_powers, const uint32_t* band_ends,
+                  tav_gmx_pvt_log_gain reference) {
+    BandArray powers;
+    for (uint32_t band = 0; band < kMaxBands; ++band) {
+        const uint32_t start = band_start(band_ends, band);
+        powers[band] = std::accumulate(&bin_powers[start], &bin_powers[std::max(start, band_ends[band])], 0.0f);
+    }
+    for (uint32_t band = 0; band < kMaxBands; band += kLanes) {
+        const F4 level = fast_log2(fast_max(F4::load(&powers[band]), kLeastPower)) * kLogPowerDoubling;
+        clamp(fast_max(level, kLeastAbsoluteLevel) - reference, kLogSilence, kHighestLevel).store(levels + band);
+    }
+}
+
+}  // namespace
+}  // namespace tav
+
+using namespace tav;
+
+void TAV_GMX_PVT_q2le_process(const clvec_buffer* block, tav_gmx_pvt_log_gain reference, const uint32_t* band_ends,
+                              tav_gmx_pvt_log_gain level_offset, const int32_t* group_map,
+                              const tav_gmx_pvt_band_vector* levels, const tav_gmx_pvt_band_vector* gains) {
+    for (uint32_t group = 0; group < levels->channels; ++group) {
+        BinPowers powers{};
+        for (uint32_t channel = 0; channel < block->channels; ++channel) {
+            if (group_map[channel] == static_cast<int32_t>(group)) {
+                add_channel_power(powers, block->data[channel], block->slots);
+            }
+        }
+        float* row = levels->rows[group];
+        write_levels(row, powers, band_ends, reference + level_offset);
+        std::fill(row + levels->bands, row + kMaxBands, kLogSilence);
+        std::fill_n(gains->rows[group], kMaxBands, 0.0f);
+    }
+}
