@@ -21,9 +21,13 @@ struct Complex4 {
         const F4Pair parts = load_unzipped(as_floats(from));
         return {parts.first, parts.second};
     }
+    // From four real parts followed by four imaginary parts.
+    static Complex4 load_planar(const float* from) { return {F4::load(from), F4::load(from + kLanes)}; }
     static Complex4 splat(vmr_complex x) { return {x.re, x.im}; }
     void store(vmr_complex* to) const { store_zipped(as_floats(to), re, im); }
 };
+
+inline Complex4 reverse(Complex4 x) { return {reverse(x.re), reverse(x.im)}; }
 
 template <typename T>
 concept Complex = std::same_as<T, vmr_complex> || std::same_as<T, Complex4>;
