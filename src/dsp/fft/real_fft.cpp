@@ -7,8 +7,8 @@
 
 #include "base/arena.h"
 #include "base/const_math.h"
-#include "dsp/fft/butterflies.h"
 #include "dsp/fft/fft.h"
+#include "dsp/fft/split_pair.h"
 
 namespace tav::fft {
 namespace {
@@ -40,18 +40,6 @@ constexpr bool is_supported(int32_t n) {
 }
 
 Complex4 reversed(Complex4 x) { return {reverse(x.re), reverse(x.im)}; }
-
-// Elements k and n - k, with the cosine and the sine of pi k / n.
-template <Direction D, Complex C, typename Real>
-TAV_FFT_INLINE void split_pair(C& low, C& high, Real cosine, Real sine, float gain) {
-    const C even = C{low.re + high.re, low.im - high.im} * gain;
-    const C odd = C{D == Direction::kForward ? high.re - low.re : low.re - high.re, low.im + high.im} * gain;
-    const C turned{odd.im * cosine + odd.re * sine, odd.re * cosine - odd.im * sine};
-    const Real plus = even.re + turned.re;
-    const Real minus = even.re - turned.re;
-    low = {D == Direction::kForward ? plus : minus, even.im + turned.im};
-    high = {D == Direction::kForward ? minus : plus, turned.im - even.im};
-}
 
 template <Direction D>
 void split_pass(vmr_complex* data, int32_t n, bool is_scaled) {

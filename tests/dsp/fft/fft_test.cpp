@@ -9,6 +9,8 @@
 #include <numbers>
 
 #include "dsp/fft/real_fft.h"
+#include "dsp/fft/single_stages.h"
+#include "dsp/fft/twiddles.h"
 #include "dsp/power_of_half.h"
 #include "support/dft.h"
 #include "support/signals.h"
@@ -117,6 +119,34 @@ TEST(Fft, SixteenPointsUseSixDecimals) {
     const vmr_complex bin = run(VMR_r4_fft_16, impulse)[1];
     EXPECT_EQ(bin.re, 0.92388f);
     EXPECT_EQ(bin.im, -0.382683f);
+}
+
+TEST(Fft, SingleStagesAddUpToTheKernels) {
+    const struct {
+        int32_t n;
+        vmr_fft_kernel kernel;
+        vmr_fft_kernel by_stages;
+    } cases[] = {
+        {32, VMR_r4_inv_fft_32,
+         [](vmr_complex* out, vmr_complex* in) {
+             fft_first8_inv(in, in, 32);
+             fft_last4_inv(out, in, 32);
+         }},
+        {30, VMR_r4_fft_30,
+         [](vmr_complex* out, vmr_complex* in) {
+             fwd_cmplx_fft_first_stage_radix6_flex_unscaled(out, in, 30);
+             fwd_cmplx_fft_last_stage_radix5_flex_unscaled(out, nullptr, fft::vmr_r4_twiddles_30.data(), 30);
+         }},
+        {45, VMR_r4_inv_fft_45_s,
+         [](vmr_complex* out, vmr_complex* in) {
+             inv_cmplx_fft_first_stage_radix5_flex_unscaled(out, in, 45);
+             inv_cmplx_fft_mid_stage_radix3_flex_unscaled(in, out, fft::vmr_r4_twiddles_15.data(), 45, 5);
+             inv_cmplx_fft_last_stage_radix3_flex_scale_all(out, in, fft::vmr_r4_twiddles_45.data(), 45, 1.0f / 45);
+         }},
+    };
+    for (const auto& [n, kernel, by_stages] : cases) {
+        EXPECT_TRUE(same_bits(run(by_stages, complex_noise(n, 1)), run(kernel, complex_noise(n, 1)))) << n;
+    }
 }
 
 TEST(Fft, GettersKnowExactlyTheSupportedLengths) {
