@@ -1,0 +1,95 @@
+#include "spatial/upmix/plan/separation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "signal/fast_math.h"
+#include "spatial/upmix/band_loops.h"
+
+using namespace tav;
+
+namespace {
+
+// The angle is rounded to 16 bits and then cut to 10. Converting only the 17 bits that this needs lets a full turn
+// wrap to 0 without overflow.
+uint32_t steering_angle(float difference, float cross) {
+    float turns = fast_atan2_turns(2 * cross, difference);
+    if (turns < 0) turns += 1;
+    const auto rounded = static_cast<uint32_t>(static_cast<int32_t>(turns * 0x1p17f) + 1) >> 1;
+    return (rounded >> 6) % kSteeringCircle;
+}
+
+BandSeparation separate(const SteeringSegment& segment, float power, float difference, float cross) {
+    constexpr float kPowerFloor = 2e-7f;
+    constexpr float kDirectScale = 16;
+    const float scale = 1 / (power + kPowerFloor);
+    const float balance = 0.25f * difference * scale;
+    const float coupling = 0.5f * cross * scale;
+    const float strength = std::sqrt(coupling * coupling + balance * balance);
+
+    // (aa, coupling; coupling, bb) projects onto the principal axis, with a gain of 1/2 for a lone source.
+    const float aa = balance + strength;
+    const float bb = strength - balance;
+    const auto& m = segment.matrix;
+    return {segment.outputs,
+            {kDirectScale * (m[0] * aa + m[2] * coupling), kDirectScale * (m[1] * aa + m[3] * coupling)},
+            {kDirectScale * (m[0] * coupling + m[2] * bb), kDirectScale * (m[1] * coupling + m[3] * bb)},
+            2 * (0.5f - balance - strength),
+            2 * (0.5f + balance - strength),
+            2 * -coupling};
+}
+
+}  // namespace
+
+void TAV_GMX_PVT_ngcs_steering_run(const float* difference, const float* cross, uint32_t* angles) {
+    for (uint32_t band = 0; band < kMaxBands; ++band) angles[band] = steering_angle(difference[band], cross[band]);
+}
+
+int32_t TAV_GMX_PVT_ngcs_steering_table_get_segment_from_idx(const tav_gmx_pvt_ngcs_steering_table* table,
+                                                             uint32_t angle) {
+    if (table->segments.empty()) return -1;
+    int32_t passed = 0;
+    for (const SteeringSegment& segment : table->segments.first(table->segments.size() - 1))
+        passed += segment.end <= angle;
+    return passed;
+}
+
+int32_t TAV_GMX_PVT_ngcs_steering_get_segment(const tav_gmx_pvt_ngcs_steering_table* table, uint32_t band,
+                                              const uint32_t* angles) {
+    return TAV_GMX_PVT_ngcs_steering_table_get_segment_from_idx(table, angles[band]);
+}
+
+void TAV_GMX_PVT_ngcs_separate_run(tav_gmx_pvt_ngcs_separation* separation,
+                                   const tav_gmx_pvt_ngcs_steering_table* table, const float* power,
+                                   const float* difference, const float* cross, const uint32_t* angles) {
+    static constexpr SteeringSegment kNowhere = {kSteeringCircle, {0, 1}, {}};
+    for (uint32_t band = 0; band < kMaxBands; ++band) {
+        const int32_t segment = TAV_GMX_PVT_ngcs_steering_get_segment(table, band, angles);
+        separation->bands[band] =
+            separate(segment < 0 ? kNowhere : table->segments[segment], power[band], difference[band], cross[band]);
+    }
+}
+
+void TAV_GMX_PVT_ngcs_separate_apply_gains(vmr_complex* const* outputs, vmr_complex* const* ambience,
+                                           const vmr_complex* a, const vmr_complex* b,
+                                           const tav_gmx_pvt_ngcs_separation* separation, uint32_t output_count,
+                                           uint32_t band_count, const uint32_t* band_ends) {
+    const uint32_t bins = band_start(band_ends, band_count);
+    for (uint32_t output = 0; output < output_count; ++output) std::fill_n(outputs[output], bins, vmr_complex{});
+
+    vmr_complex* ambience_a = ambience[0];
+    vmr_complex* ambience_b = ambience[1];
+    for (uint32_t band = 0; band < band_count; ++band) {
+        const BandSeparation gains = separation->bands[band];
+        vmr_complex* first = outputs[gains.outputs[0]];
+        vmr_complex* second = outputs[gains.outputs[1]];
+        for_bins(band_start(band_ends, band), band_ends[band], [&](auto at) {
+            const auto x = at.read(a);
+            const auto y = at.read(b);
+            at.write(first, x * gains.direct_from_a[0] + y * gains.direct_from_b[0]);
+            at.write(second, x * gains.direct_from_a[1] + y * gains.direct_from_b[1]);
+            at.write(ambience_a, x * gains.ambience_a_from_a + y * gains.ambience_across);
+            at.write(ambience_b, x * gains.ambience_across + y * gains.ambience_b_from_b);
+        });
+    }
+}
