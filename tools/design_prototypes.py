@@ -5,6 +5,8 @@ Each is optimised at 64 bands for the least weighted stop-band energy that still
 reconstruct their input, and is then resampled for the other band counts. Run it without arguments to rewrite the
 tables; it prints the figures of every design. The classifier is trained on the output of these filters, so a change
 here calls for training it again.
+
+It needs the packages of scripts/tool-packages.txt, which scripts/install-packages installs.
 """
 
 import os

@@ -30,7 +30,7 @@ public:
         alignment = std::max(alignment, alignof(T));
         widest_alignment_ = std::max(widest_alignment_, alignment);
         const uintptr_t start = (next_ + alignment - 1) & ~uintptr_t{alignment - 1};
-        next_ = start + count * sizeof(T);
+        next_ = start + count * sizeof(T);  // NOLINT(bugprone-sizeof-expression): T may be a pointer
         return is_counting_ ? nullptr : reinterpret_cast<T*>(start);
     }
 
