@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "signal/bands.h"
@@ -24,6 +25,12 @@ using tav_gmx_pvt_band_gain_accumulator = std::array<int32_t, tav::kMaxBands>;
 namespace tav {
 
 using BandArray = std::array<float, kMaxBands>;
+
+// Adds a processor's gains, rounded down. `db16_per_unit` is for gains that are not in the log unit.
+inline void report_gains(tav_gmx_pvt_band_gain_accumulator& reported, const float* gains, uint32_t bands,
+                         float db16_per_unit = kDb16PerLogUnit) {
+    for (uint32_t b = 0; b < bands; ++b) reported[b] += static_cast<int32_t>(std::floor(gains[b] * db16_per_unit));
+}
 
 // The gains lie right behind the levels.
 struct BandVectors {
