@@ -1,0 +1,250 @@
+// Reads the sections of a tuning blob. The same routines run twice: first on a counting arena, where they only check,
+// then on the caller's memory. With either pointer width the records take less than the format's byte count.
+#include "spatial/renderer/tuning_blob.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/arena.h"
+#include "base/float_bits.h"
+#include "spatial/renderer/pan_vector.h"
+
+using namespace tav;
+using namespace tav::renderer;
+
+namespace {
+
+constexpr uint32_t kRateWithoutHeadModel = 48000;
+constexpr int32_t kMinExponent = -126;
+constexpr int32_t kMaxExponent = 127;
+constexpr int32_t kDistanceGainExponent = 4;
+constexpr float kNegligibleImaginaryPart = 1e-6f;
+constexpr size_t kVectorAlignment = sizeof(F4);
+
+// Takes words from the blob, and memory for arrays from the arena. Arrays are null while it only checks.
+class Reader {
+public:
+    Reader(const int32_t* words, Arena arena) : next_(words), arena_(arena) {}
+
+    bool is_valid() const { return is_valid_; }
+    void require(bool condition) { is_valid_ &= condition; }
+
+    const int32_t* position() const { return next_; }
+
+    int32_t word() { return *next_++; }
+    uint32_t u16() { return static_cast<uint16_t>(word()); }
+
+    // A value out of range spoils the blob, and reads as the lowest one.
+    int32_t word_within(int32_t low, int32_t high) {
+        const int32_t value = word();
+        const bool is_within = low <= value && value <= high;
+        require(is_within);
+        return is_within ? value : low;
+    }
+
+    // Within this range every scaled value is finite.
+    int32_t exponent(int32_t low = kMinExponent) { return word_within(low, kMaxExponent); }
+
+    float q15(int32_t exponent = 0) { return static_cast<float>(word()) * 0x1p-15f * power_of_two(exponent); }
+
+    const uint32_t* integers(uint32_t count, int32_t low, int32_t high) {
+        return array<uint32_t>(count, [&] { return word_within(low, high); });
+    }
+
+    const float* floats(uint32_t count, int32_t exponent = 0) {
+        return array<float>(count, [&] { return q15(exponent); });
+    }
+
+    // The blob has the coefficients of one bin together. `to` is zeroed already, or null.
+    void read_grouped(float* to, uint32_t bins, uint32_t coefficients, int32_t exponent) {
+        for (uint32_t bin = 0; bin < bins; ++bin) {
+            for (uint32_t i = 0; i < coefficients; ++i) {
+                const float value = q15(exponent);
+                if (to) to[grouped_index(bin, i, coefficients)] = value;
+            }
+        }
+    }
+
+    // `count` per-bin arrays, one behind the other.
+    const float* grouped(uint32_t bins, uint32_t coefficients, int32_t exponent = 0, uint32_t count = 1) {
+        const size_t size = kRowBins * coefficients;
+        float* values = arena_.make<float>(count * size, kVectorAlignment);
+        for (size_t i = 0; i < count; ++i)
+            read_grouped(values ? values + i * size : nullptr, bins, coefficients, exponent);
+        return values;
+    }
+
+    template <typename Record>
+    const Record* keep(const Record& record) {
+        return array<Record>(1, [&] { return record; });
+    }
+
+private:
+    template <typename T, typename Next>
+    const T* array(uint32_t count, Next next_value) {
+        T* values = arena_.take<T>(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const T value = next_value();
+            if (values) values[i] = value;
+        }
+        return values;
+    }
+
+    const int32_t* next_;
+    Arena arena_;
+    bool is_valid_ = true;
+};
+
+RoomTuning read_room(Reader& in, const BlobHeader& header) {
+    const auto main_len = static_cast<int32_t>(header.main_len);
+    const auto early_len = static_cast<int32_t>(header.early_len);
+    const uint32_t taps = header.num_early_taps;
+    in.require(main_len >= 1 && early_len >= 1);
+
+    RoomTuning room{};
+    room.num_ap_groups = header.num_ap_groups;
+    room.num_ap_units = header.num_ap_units;
+    room.main_len = header.main_len;
+    room.early_len = header.early_len;
+    room.num_early_taps = taps;
+    room.num_bands = header.num_bands;
+
+    room.basis_exponent = static_cast<uint16_t>(in.exponent());
+    room.ap_delays = in.integers(room.num_ap_groups, 1, INT16_MAX);
+    room.ap_gains = in.floats(room.num_ap_groups);
+    room.ap_mode = in.q15();
+    room.out_mix = in.grouped(room.num_bands, kOutMixCoefficients);
+    room.line_delays = in.integers(kLines, 1, main_len);
+    room.out_tap_delay = in.word_within(0, main_len - 1);
+    room.line_filters = in.grouped(room.num_bands, kLineFilterCoefficients);
+    room.fb_matrix = in.floats(kLineMatrixSize);
+    room.line_out_gains = in.grouped(room.num_bands, kLines);
+    room.early_delays = in.integers(taps, 0, early_len - 1);
+    room.early_gains = in.grouped(kBins, 2, 0, taps);
+    room.early_matrices = in.floats(taps * kLineMatrixSize);
+    return room;
+}
+
+tav_gmx_pvt_corvane_group_coefs read_group_coefs(Reader& in) {
+    tav_gmx_pvt_corvane_group_coefs set{};
+    for (Bounds* bounds : {&set.front_bounds, &set.left_bounds, &set.up_bounds}) *bounds = {in.q15(), in.q15()};
+    const float mantissa = in.q15();
+    set.delay_scale = mantissa * power_of_two(in.exponent());
+    for (float* value : {&set.ear_offset_scale, &set.left_scale, &set.up_scale, &set.front_scale, &set.min_distance}) {
+        *value = in.q15();
+    }
+    in.require(set.min_distance > 0.0f);
+    return set;
+}
+
+bool is_real(const float* basis, uint32_t components) {
+    for (uint32_t i = 0; i < kRowGroups * components; ++i) {
+        if (any(abs(load_group(basis, i).im) > kNegligibleImaginaryPart)) return false;
+    }
+    return true;
+}
+
+PcaTuning read_head_model(Reader& in, const BlobHeader& header) {
+    PcaTuning pca{};
+    pca.num_pcs = header.num_pcs;
+    pca.phase_bins = header.phase_bins;
+    pca.basis_exponent = header.basis_exponent;
+
+    pca.sample_rate = 2 * in.u16();
+    const int32_t matrix_exponent = in.exponent(0);
+    pca.matrix_exponent = matrix_exponent;
+    pca.sh_to_pc_left = in.floats(pca.num_pcs * kPanTerms, matrix_exponent);
+    pca.sh_to_pc_right = in.floats(pca.num_pcs * kPanTerms, matrix_exponent);
+    pca.path_sh_left = in.floats(kPanTerms, matrix_exponent);
+    pca.path_sh_right = in.floats(kPanTerms, matrix_exponent);
+    pca.pc_basis_left = in.grouped(kBins, 2 * pca.num_pcs, pca.basis_exponent);
+    pca.pc_basis_right = in.grouped(kBins, 2 * pca.num_pcs, pca.basis_exponent);
+    pca.reduced_form = pca.pc_basis_left && is_real(pca.pc_basis_left, pca.num_pcs);
+
+    const auto new_steps = std::count(in.position(), in.position() + pca.phase_bins, kNewStep);
+    in.require(static_cast<uint32_t>(new_steps) == header.num_phase_steps);
+    pca.phase_step_types = in.integers(pca.phase_bins, kSameStep, kNoStep);
+    pca.phase_steps = in.floats(header.num_phase_steps);
+
+    for (float* value : {&pca.pan_ear_offset, &pca.delay_ear_offset, &pca.delay_path_scale, &pca.level_ear_offset,
+                         &pca.level_path_scale, &pca.distance_scale}) {
+        *value = in.q15();
+    }
+    pca.distance_gain_coef = in.q15(kDistanceGainExponent);
+    // The distance gain takes a square root, which a negative coefficient would turn into NaN.
+    in.require(pca.distance_gain_coef >= 0.0f);
+    pca.pos_warp = in.word();
+    pca.room_hold_slots = in.u16();
+    for (auto& set : pca.default_group_coefs) set = read_group_coefs(in);
+    pca.group_base = {in.q15(), in.q15(), in.q15(), in.q15(), in.q15(), in.q15(), in.q15(), in.q15()};
+    pca.crossfeed_mode = in.word();
+    pca.near_is_anechoic = in.word();
+    pca.head_tracking = in.word();
+    return pca;
+}
+
+// A later entry for a speaker replaces an earlier one.
+SpeakerTuning read_speakers(Reader& in, const BlobHeader& header) {
+    SpeakerTuning speakers{};
+    speakers.num_entries = header.num_speaker_entries;
+    const int32_t exponent = in.exponent(0);
+    speakers.exponent = exponent;
+    for (uint32_t i = 0; i < speakers.num_entries; ++i) {
+        const int32_t kind = in.word();
+        const int32_t index = in.word();
+        const uint32_t speaker = virtual_speaker(kind, index);
+        in.require(speaker != kNoVirtualSpeaker);
+        if (!in.is_valid()) break;
+
+        corvane_hpvirt_tuning_speaker_entry entry{};
+        entry.position_class = position_class(kind, index);
+        in.read_grouped(entry.left.data(), kBins, 2, exponent);
+        in.read_grouped(entry.right.data(), kBins, 2, exponent);
+        for (float& gain : entry.premix_gains) gain = in.q15(exponent);
+        speakers.entries[speaker] = in.keep(entry);
+    }
+    return speakers;
+}
+
+struct Contents {
+    tav_gmx_pvt_corvane_tuning tuning;
+    uint32_t sample_rate;
+};
+
+Contents read_sections(Reader& in, const BlobHeader& header) {
+    Contents contents = {{}, kRateWithoutHeadModel};
+    if (header.has_room) contents.tuning.room = in.keep(read_room(in, header));
+    if (header.has_pca) {
+        const PcaTuning pca = read_head_model(in, header);
+        contents.tuning.pca = in.keep(pca);
+        contents.sample_rate = pca.sample_rate;
+    }
+    if (header.has_speakers) contents.tuning.speaker = in.keep(read_speakers(in, header));
+    return contents;
+}
+
+}  // namespace
+
+int32_t TAV_GMX_PVT_corvane_serial_tuning_init(const int32_t* blob, const RoomTuning** room, const PcaTuning** pca,
+                                               const SpeakerTuning** speakers, void* memory) {
+    BlobHeader header{};
+    const int32_t* sections = deserialize_tuning_header(blob, &header);
+    if (!sections) return 1;
+
+    Reader checker(sections, Arena::counting());
+    const uint32_t sample_rate = read_sections(checker, header).sample_rate;
+    if (!checker.is_valid() || (*pca && (*pca)->sample_rate != sample_rate)) return 1;
+
+    Reader reader(sections, Arena(memory));
+    const tav_gmx_pvt_corvane_tuning tuning = read_sections(reader, header).tuning;
+    *room = tuning.room;
+    *pca = tuning.pca;
+    *speakers = tuning.speaker;
+    return 0;
+}
+
+int32_t TAV_GMX_PVT_tav_gmx_hpvirt_tuning_deserialize(const int32_t* blob, const RoomTuning** room,
+                                                      const PcaTuning** pca, const SpeakerTuning** speakers,
+                                                      void* memory) {
+    return TAV_GMX_PVT_corvane_serial_tuning_init(blob, room, pca, speakers, memory);
+}
