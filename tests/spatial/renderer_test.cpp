@@ -1,0 +1,623 @@
+#include "spatial/renderer/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <numbers>
+
+#include "signal/rows.h"
+#include "spatial/renderer/tuning_blob.h"
+#include "support/hybrid_block.h"
+#include "support/memory.h"
+#include "support/tuning_blob_writer.h"
+
+using namespace tav;
+using namespace tav::renderer;
+using namespace tav::test;
+
+namespace {
+
+using Object = tav_gmx_pvt_corvane_object;
+using Value = std::complex<double>;
+
+Value value_of(vmr_complex x) { return {x.re, x.im}; }
+double db(Value x) { return 20 * std::log10(std::abs(x)); }
+
+Object bed(int32_t id, int32_t group = kNearGroup) {
+    Object object;
+    TAV_GMX_PVT_corvane_get_bed(id, &object);
+    object.render_group = group;
+    object.follows_head = 1;
+    return object;
+}
+
+Object placed(RoomPosition position, int32_t group = kNearGroup) {
+    Object object = bed_object(kBedLeft, position);
+    object.render_group = group;
+    return object;
+}
+
+// What a unit value in every bin of one slot becomes in that slot.
+struct Response {
+    std::array<Value, kBins> left;
+    std::array<Value, kBins> right;
+
+    Response mirrored() const { return {right, left}; }
+
+    double distance_to(const Response& other) const {
+        double largest = 0;
+        for (uint32_t bin = 0; bin < kBins; ++bin) {
+            const double step = std::abs(left[bin] - other.left[bin]) + std::abs(right[bin] - other.right[bin]);
+            if (!(step <= largest)) largest = step;
+        }
+        return largest;
+    }
+};
+
+Response flat(double left, double right) {
+    Response response;
+    response.left.fill(left);
+    response.right.fill(right);
+    return response;
+}
+
+class Renderer {
+public:
+    explicit Renderer(uint32_t rate = 48000) : tuning(builtin_tuning(rate)) {}
+
+    void process(const std::vector<Object>& objects, const int32_t* rotation = nullptr) {
+        TAV_GMX_PVT_corvane_process(state, &tuning, &block.view, objects.size(), objects.data(), rotation,
+                                    scratch_.get());
+    }
+
+    Response respond(const std::vector<Object>& objects, const int32_t* rotation = nullptr, uint32_t channel = 0) {
+        block.reset(objects.size());
+        for (uint32_t bin = 0; bin < kBins; ++bin) block.at(channel, 0, bin) = {1, 0};
+        process(objects, rotation);
+        Response response;
+        for (uint32_t bin = 0; bin < kBins; ++bin) {
+            response.left[bin] = value_of(block.at(kLeft, 0, bin));
+            response.right[bin] = value_of(block.at(kRight, 0, bin));
+        }
+        return response;
+    }
+
+    double run_silent_block(const std::vector<Object>& objects) {
+        block.reset(objects.size());
+        process(objects);
+        return block.energy(kLeft) + block.energy(kRight);
+    }
+
+private:
+    Memory memory_{TAV_GMX_PVT_corvane_query_memory(kMaxChannels, &kLargestRoom)};
+    Memory scratch_{TAV_GMX_PVT_corvane_query_scratch(kMaxChannels)};
+
+public:
+    tav_gmx_pvt_corvane_state* state = TAV_GMX_PVT_corvane_init(kMaxChannels, memory_.get());
+    tav_gmx_pvt_corvane_tuning tuning;
+    HybridBlock block{0};
+};
+
+constexpr int32_t kQuarterTurn[] = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
+
+TEST(RendererGeometry, MapsTheRoomOntoTheHead) {
+    const auto set = [](float front_scale) {
+        return tav_gmx_pvt_corvane_group_coefs{{-1, 1}, {-1, 1}, {-1, 1}, 1, 1, 1, 1, front_scale, 0.1f};
+    };
+    const struct {
+        RoomPosition position;
+        float front_scale;
+        bool warp;
+        Vector3 expected;
+    } cases[] = {{{0, 0, 0}, 1, false, {1, 1, 0}},
+                 {{0, 0, 0}, 1, true, {0.70711f, 0.70711f, 0}},
+                 {{32768, 0, 32768}, 1, true, {0.5f, -0.5f, 0.70711f}},
+                 {{16384, 16384, 16384}, 1, true, {0, 0, 0.5f}},
+                 {{8192, 0, 0}, 2, false, {1, 0.25f, 0}}};
+    for (const auto& c : cases) {
+        const Object object = placed(c.position);
+        const auto coefs = set(c.front_scale);
+        float front, left, up, radius;
+        TAV_GMX_PVT_get_corvane_pos_from_metadata(&coefs, &object, &front, &left, &up, &radius, c.warp);
+        EXPECT_NEAR(front, c.expected.front, 1e-5);
+        EXPECT_NEAR(left, c.expected.left, 1e-5);
+        EXPECT_NEAR(up, c.expected.up, 1e-5);
+        EXPECT_NEAR(radius, c.expected.length(), 1e-5);
+    }
+}
+
+TEST(RendererGeometry, TheDefaultDistancesGiveTheTuningsOwnGroups) {
+    Renderer tuned;
+    Renderer configured;
+    const int32_t distances[] = {103 * 128, 8192, 5090 >> 2, 32568 >> 2, 11164 >> 2};
+    TAV_GMX_PVT_corvane_source_dist_set(configured.state, distances);
+    for (int32_t group = 0; group < 4; ++group) {
+        const std::vector objects = {placed({3000, 9000, 20000}, group)};
+        EXPECT_LT(configured.respond(objects).distance_to(tuned.respond(objects)), 0.01) << group;
+    }
+    EXPECT_NEAR(configured.state->direct->group_coefs[2].delay_scale, 11.09, 0.02);
+}
+
+TEST(HeadModel, ASideSourceIsEarlierAndLouderInTheNearEar) {
+    for (const uint32_t rate : {32000, 44100, 48000}) {
+        Renderer renderer(rate);
+        const Response side = renderer.respond({bed(kBedLeftSide)});
+        double near_energy = 0;
+        double far_energy = 0;
+        for (uint32_t bin = 0; bin < kBins; ++bin) {
+            const double hz = bin_centre(bin) * rate;
+            const double radians_per_ms = 2e-3 * std::numbers::pi * hz;
+            const double excess = std::arg(side.left[bin] / side.right[bin] * std::polar(1.0, -0.7 * radians_per_ms));
+            if (hz < 1500) {
+                // A real head delays the lowest frequencies a little more.
+                EXPECT_NEAR(excess / radians_per_ms, hz < 400 ? 0.12 : 0, 0.1) << hz;
+            } else if (hz > 2000 && hz < 6000) {
+                near_energy += std::norm(side.left[bin]);
+                far_energy += std::norm(side.right[bin]);
+            }
+        }
+        EXPECT_NEAR(10 * std::log10(near_energy / far_energy), 12.5, 4.5);
+        EXPECT_NEAR(std::norm(side.left[0]) + std::norm(side.right[0]), 1, 0.05);
+    }
+}
+
+TEST(HeadModel, IsSymmetricAndTellsFrontFromBackAndAbove) {
+    Renderer renderer;
+    const Response front = renderer.respond({bed(kBedCentre)});
+    EXPECT_LT(front.distance_to(front.mirrored()), 1e-5);
+    const Response left = renderer.respond({placed({3000, 9000, 20000})});
+    EXPECT_LT(renderer.respond({placed({32768 - 3000, 9000, 20000})}).distance_to(left.mirrored()), 1e-4);
+
+    for (const RoomPosition position : {RoomPosition{kMiddle, kFarWall, 0}, {kMiddle, kMiddle, kFarWall}}) {
+        const Response other = renderer.respond({placed(position)});
+        double sum = 0;
+        for (uint32_t bin = 20; bin < 50; ++bin) sum += std::pow(db(front.left[bin] / other.left[bin]), 2);
+        EXPECT_GT(std::sqrt(sum / 30), 3);
+    }
+}
+
+TEST(HeadModel, FollowsTheHeadWhateverTheMatrixsScale) {
+    const Response side = Renderer().respond({bed(kBedLeftSide)});
+    Renderer renderer;
+    const Response front = renderer.respond({bed(kBedCentre)});
+    EXPECT_LT(renderer.respond({bed(kBedCentre)}, kQuarterTurn).distance_to(side), 1e-4);
+    const int32_t doubled[] = {0, 32767, 0, -32767, 0, 0, 0, 0, 32767};
+    EXPECT_LT(renderer.respond({bed(kBedCentre)}, doubled).distance_to(side), 1e-4);
+    EXPECT_LT(renderer.respond({placed({kMiddle, 0, 0})}, kQuarterTurn).distance_to(front), 1e-4);
+}
+
+// Two components, the pan terms 1 and y, with flat spectra; ears without offset or detour.
+TEST(HeadModel, MapsPanTermsOntoComponents) {
+    std::array<float, 2 * kPanTerms> matrix{};
+    matrix[0] = matrix[kPanTerms + 2] = 1;
+    std::array<float, 4 * kRowBins> left{};
+    std::array<float, 4 * kRowBins> right{};
+    for (uint32_t bin = 0; bin < kBins; ++bin) {
+        left[grouped_index(bin, 0, 4)] = right[grouped_index(bin, 0, 4)] = 1;
+        right[grouped_index(bin, 2, 4)] = -(left[grouped_index(bin, 2, 4)] = 0.5f);
+        left[grouped_index(bin, 1, 4)] = 1;  // imaginary, so the reduced form drops it
+    }
+    PcaTuning pca = CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
+    pca.num_pcs = 2;
+    pca.reduced_form = 1;
+    pca.sh_to_pc_left = pca.sh_to_pc_right = matrix.data();
+    pca.pc_basis_left = left.data();
+    pca.pc_basis_right = right.data();
+    pca.delay_ear_offset = pca.delay_path_scale = pca.level_ear_offset = pca.level_path_scale = 0;
+    Renderer renderer;
+    renderer.tuning.pca = &pca;
+    EXPECT_LT(renderer.respond({bed(kBedLeftSide)}).distance_to(flat(1.5 * kEqualPower, 0.5 * kEqualPower)), 1e-5);
+    EXPECT_LT(renderer.respond({placed({kMiddle, kMiddle, 0})}).distance_to(flat(0.707, 0.707)), 1e-5);
+}
+
+TEST(DirectRenderer, AnObjectThatChangesRouteLeavesTheOthersAlone) {
+    Renderer renderer;
+    std::vector objects = {bed(kBedLfe), bed(kBedRight), bed(kBedLeft, kPannedGroup)};
+    const Response binaural = renderer.respond(objects, nullptr, 1);
+    const Response panned = renderer.respond(objects, nullptr, 2);
+    objects[0] = bed(kBedLeftRear);
+    EXPECT_EQ(renderer.respond(objects, nullptr, 1).distance_to(binaural), 0);
+    EXPECT_EQ(renderer.respond(objects, nullptr, 2).distance_to(panned), 0);
+}
+
+TEST(DirectRenderer, PansAndCrossfeeds) {
+    Renderer renderer;
+    EXPECT_LT(renderer.respond({bed(kBedLeft, kPannedGroup)}).distance_to(flat(1, 0)), 1e-4);
+    EXPECT_LT(renderer.respond({bed(kBedCentre, kPannedGroup)}, kQuarterTurn).distance_to(flat(1, 0)), 1e-4);
+
+    TAV_GMX_PVT_corvane_crossfeed_bypass_set(renderer.state, 1);
+    Object left = bed(kBedLeft, kPannedGroup);
+    const Response fed = renderer.respond({left}, kHeadStraight.data());
+    EXPECT_NEAR(std::abs(fed.right[0] / fed.left[0]), 0.5, 0.02);
+    EXPECT_NEAR(std::abs(fed.right[30] / fed.left[30]), 0.01, 0.001);
+    EXPECT_NEAR(renderer.block.energy(kLeft) + renderer.block.energy(kRight), kBins, 0.01);
+    EXPECT_LT(renderer.respond({bed(kBedCentre, kPannedGroup)}).distance_to(flat(kEqualPower, kEqualPower)), 1e-6);
+    left.gain = 0;
+    EXPECT_EQ(renderer.respond({left}).distance_to(flat(0, 0)), 0);
+}
+
+TEST(DirectRenderer, TheLfeGetsOnlyTheLowPassOfItsRate) {
+    const Response lfe = Renderer(44100).respond({bed(kBedLfe)});
+    EXPECT_EQ(lfe.left, lfe.right);
+    EXPECT_NEAR(lfe.left[2].real(), 0.95766455, 1e-6);
+    EXPECT_EQ(lfe.left[kSplitBins], 0.0);
+}
+
+TEST(DirectRenderer, UnknownSpeakersAndMissingChannelsAreSilent) {
+    Renderer renderer;
+    Object isf;
+    TAV_GMX_PVT_corvane_get_isf(6, 29, &isf);
+    EXPECT_EQ(isf.z, kFarWall);
+    for (const auto& [config, index] : {std::pair{0, 1}, {7, 0}, {1, 4}, {6, -1}}) {
+        TAV_GMX_PVT_corvane_get_isf(config, index, &isf);
+        EXPECT_EQ(renderer.respond({isf}).distance_to(flat(0, 0)), 0);
+    }
+    for (const int32_t id : {0, 17}) EXPECT_EQ(renderer.respond({bed(id)}).distance_to(flat(0, 0)), 0);
+
+    renderer.respond({bed(kBedLeft, kDefaultGroup), bed(kBedRight)});
+    renderer.process({bed(kBedLeft), bed(kBedRight), bed(kBedCentre)});
+    EXPECT_EQ(renderer.block.energy(kLeft) + renderer.block.energy(kRight), 0);
+}
+
+TEST(Room, FreezesAfterItsHoldTimeAndResumes) {
+    Renderer renderer;
+    const std::vector far = {bed(kBedLeft, kDefaultGroup)};
+    const std::vector near = {bed(kBedLeft, kNearGroup)};
+    renderer.respond(far);
+    for (uint32_t slot = 0; slot < 260; slot += kSlots) renderer.run_silent_block(near);
+    EXPECT_GT(renderer.run_silent_block(near), 0);
+    EXPECT_EQ(renderer.run_silent_block(near), 0);
+    EXPECT_GT(renderer.run_silent_block(far), 0);
+    corvane_requires_init_set(renderer.state, 1);
+    EXPECT_EQ(renderer.run_silent_block(far), 0);
+}
+
+TEST(Room, DecaysAsTunedAndDiffersBetweenTheEars) {
+    for (const uint32_t rate : {32000, 44100, 48000}) {
+        Renderer renderer(rate);
+        const std::vector objects = {bed(kBedCentre, kDefaultGroup)};
+        renderer.respond(objects);
+        const uint32_t top = renderer.tuning.room->num_bands - 1;
+        // The energy of two windows that lie 0.15 s apart.
+        const uint32_t window = std::lround(0.15 * rate / kBlockSamples);
+        double low[2] = {};
+        double high[2] = {};
+        double ears[2] = {};
+        Value cross;
+        for (uint32_t block = 0; block < 2 * window + 8; ++block) {
+            renderer.run_silent_block(objects);
+            if (block >= 8) {
+                low[(block - 8) / window] += renderer.block.energy(kLeft, 0, 2);
+                high[(block - 8) / window] += renderer.block.energy(kLeft, top, top + 1);
+            }
+            for (uint32_t bin = 0; bin < kBins; ++bin) {
+                if (bin_centre(bin) * rate < 1000 || bin_centre(bin) * rate > 4000) continue;
+                for (const uint32_t ear : {kLeft, kRight}) ears[ear] += renderer.block.energy(ear, bin, bin + 1);
+                for (uint32_t slot = 0; slot < kSlots; ++slot) {
+                    cross +=
+                        value_of(times_conj(renderer.block.at(kLeft, slot, bin), renderer.block.at(kRight, slot, bin)));
+                }
+            }
+        }
+        const auto t60 = [&](const double* e) { return 6.0 * window * kBlockSamples / rate / std::log10(e[0] / e[1]); };
+        EXPECT_NEAR(t60(low), 0.3, 0.045) << rate;
+        // With the long slots of 32 kHz the diffuser outlasts the network.
+        EXPECT_NEAR(t60(high), rate == 32000 ? 0.144 : 0.1, 0.02) << rate;
+        EXPECT_LT(std::abs(cross) / std::sqrt(ears[kLeft] * ears[kRight]), 0.5) << rate;
+        EXPECT_NEAR(10 * std::log10(ears[kLeft] / ears[kRight]), 0, 1) << rate;
+    }
+}
+
+// A room that uses everything the built-in one does not, with values that a blob holds exactly.
+struct RandomRoom {
+    explicit RandomRoom(float ap_mode) {
+        Random random(7);
+        for (float& value : pool) value = std::round(random.uniform() * 16000) / 32768;
+        const float* at = pool.data();
+        room = {2,       delays, at, 3, ap_mode,    at + 4,   5,       delays + 2, 1, at + 16,
+                at + 40, at + 8, 3,  2, delays + 6, at + 100, at + 60, 0,          6};
+    }
+
+    static constexpr uint32_t delays[] = {1, 2, 5, 3, 2, 1, 0, 2};
+    std::array<float, 1500> pool;
+    RoomTuning room;
+};
+
+// One bin of the room, over whole histories in double precision.
+class ReferenceRoom {
+public:
+    using Lines = std::array<Value, kLines>;
+
+    ReferenceRoom(const RoomTuning& room, uint32_t bin) : room_(room), bin_(bin), allpass_(room.num_ap_groups) {}
+
+    std::array<Value, 2> step(const Lines& premix) {
+        premixes_.push_back(premix);
+        Lines w = premix;
+        if (room_.ap_mode < 0.5f) w.fill(premix[0] * std::sqrt(0.5));
+        for (size_t g = 0; g < allpass_.size(); ++g) {
+            const Lines old = back(allpass_[g], room_.ap_delays[g]);
+            const double c = room_.ap_gains[g];
+            for (size_t j = 0; j < kLines; ++j) w[j] -= c * old[j];
+            allpass_[g].push_back(w);
+            for (size_t j = 0; j < kLines; ++j) w[j] = old[j] + c * w[j];
+        }
+        for (size_t j = 0; j < kLines; ++j) {
+            for (size_t i = 0; i < kLines; ++i) {
+                w[j] += double{room_.fb_matrix[4 * i + j]} * back(network_, room_.line_delays[i])[i];
+            }
+            w[j] *= complex(room_.line_filters, j, 4);
+        }
+        network_.push_back(w);
+
+        std::array<Value, 2> ears;
+        for (size_t j = 0; j < kLines; ++j) {
+            Value z =
+                double{room_.line_out_gains[grouped_index(bin_, j, 4)]} * back(network_, 1 + room_.out_tap_delay)[j];
+            for (size_t k = 0; k < room_.num_early_taps; ++k) {
+                for (size_t i = 0; i < kLines; ++i) {
+                    z += complex(room_.early_gains + 160 * k, 0, 1) * double{room_.early_matrices[16 * k + 4 * j + i]} *
+                         back(premixes_, 1 + room_.early_delays[k])[i];
+                }
+            }
+            for (size_t ear = 0; ear < 2; ++ear) ears[ear] += z * complex(room_.out_mix, 2 * j + ear, 8);
+        }
+        return ears;
+    }
+
+private:
+    static Lines back(const std::vector<Lines>& history, size_t slots) {
+        return slots <= history.size() ? history[history.size() - slots] : Lines{};
+    }
+
+    Value complex(const float* values, size_t index, size_t count) const {
+        return {values[grouped_index(bin_, 2 * index, 2 * count)],
+                values[grouped_index(bin_, 2 * index + 1, 2 * count)]};
+    }
+
+    const RoomTuning& room_;
+    uint32_t bin_;
+    std::vector<std::vector<Lines>> allpass_;
+    std::vector<Lines> premixes_;
+    std::vector<Lines> network_;
+};
+
+struct Reverb {
+    explicit Reverb(const RoomTuning& room) : config(reverb_config(room)) {}
+
+    tav_gmx_pvt_vx7_fdn_config config;
+    Memory memory{TAV_GMX_PVT_vx7_fdn_query_memory(&config)};
+    tav_gmx_pvt_vx7_fdn* fdn = TAV_GMX_PVT_vx7_fdn_init(&config, memory.get());
+};
+
+TEST(Room, MatchesItsDifferenceEquations) {
+    constexpr uint32_t kBin = 5;
+    for (const float ap_mode : {0.49f, 0.5f}) {
+        const RandomRoom tuning(ap_mode);
+        Reverb reverb(tuning.room);
+        ReferenceRoom reference(tuning.room, kBin);
+        Random random(1);
+        HybridBlock block(0);
+        for (int count = 0; count < 5; ++count) {
+            block.reset(6);
+            for (uint32_t channel = 2; channel < 6; ++channel) block.fill_with_noise(channel, random, 1);
+            EXPECT_EQ(TAV_GMX_PVT_vx7_fdn_process(reverb.fdn, &tuning.room, &block.view), 2u);
+            for (uint32_t slot = 0; slot < kSlots; ++slot) {
+                const auto at = [&](uint32_t channel) { return value_of(block.at(channel, slot, kBin)); };
+                const auto ears = reference.step({at(2), at(3), at(4), at(5)});
+                EXPECT_LT(std::abs(at(kLeft) - ears[kLeft]) + std::abs(at(kRight) - ears[kRight]), 1e-5);
+            }
+            EXPECT_EQ(block.energy(kLeft, 8), 0);
+        }
+    }
+}
+
+TEST(Room, FedFromThePremixOutputSoundsAsInsideTheRenderer) {
+    for (const uint32_t early_taps : {0, 2}) {
+        RandomRoom tuning(0);
+        tuning.room.num_early_taps = early_taps;
+        const std::vector objects = {bed(kBedLeftTopFront, 2), bed(kBedRightRear, 3)};
+        Renderer whole;
+        whole.tuning.room = &tuning.room;
+        Renderer parts;
+        Reverb reverb(tuning.room);
+        Memory scratch(TAV_GMX_PVT_corvane_direct_query_scratch(2));
+        Random random(1);
+        for (int count = 0; count < 3; ++count) {
+            whole.block.reset(2);
+            parts.block.reset(6);
+            for (const uint32_t channel : {0, 1}) {
+                Random same = random;
+                whole.block.fill_with_noise(channel, random, 1);
+                parts.block.fill_with_noise(channel, same, 1);
+            }
+            whole.process(objects);
+
+            clvec_buffer& view = parts.block.view;
+            const clvec_buffer premix = {kLines, kSlots, kBins, view.data + 2, kLines, kSlots, kRowBins};
+            TAV_GMX_PVT_corvane_direct_process_vx7_premix_tuvo_output(parts.state->direct, parts.tuning.pca, nullptr,
+                                                                      &view, &premix, &view, 2, objects.data(), 1,
+                                                                      scratch.get());
+            scale_channels(premix, 32);
+            TAV_GMX_PVT_vx7_fdn_process(reverb.fdn, &tuning.room, &view);
+            for (const uint32_t ear : {kLeft, kRight}) EXPECT_EQ(parts.block.energy(ear), whole.block.energy(ear));
+        }
+    }
+}
+
+// Reads a blob into exactly the memory that its query asks for.
+class Loaded {
+public:
+    explicit Loaded(const Blob& blob, uint32_t rate = 48000) : tuning(builtin_tuning(rate)) {
+        uint32_t unused;
+        TAV_GMX_PVT_corvane_serial_tuning_query_memory(blob.data(), &unused, &unused, &unused, &unused, &bytes);
+        memory_ = Memory(bytes);
+        is_accepted = TAV_GMX_PVT_corvane_serial_tuning_init(blob.data(), &tuning.room, &tuning.pca, &tuning.speaker,
+                                                             memory_.get()) == 0;
+    }
+
+    bool memory_is_untouched() {
+        const auto* first = static_cast<const uint8_t*>(memory_.get());
+        return std::count(first, first + bytes, 0xFF) == static_cast<ptrdiff_t>(bytes);
+    }
+
+    tav_gmx_pvt_corvane_tuning tuning;
+    uint32_t bytes;
+    bool is_accepted;
+
+private:
+    Memory memory_{0};
+};
+
+TEST(TuningBlob, CarriesEveryValue) {
+    const RandomRoom random_room(0.5f);
+    for (const uint32_t rate : {32000, 44100, 48000}) {
+        Renderer original(rate);
+        if (rate == 32000) original.tuning.room = &random_room.room;
+        RoomTuning room = *original.tuning.room;
+        room.basis_exponent = original.tuning.pca->basis_exponent;
+        const Blob blob = write_tuning_blob(&room, original.tuning.pca);
+        const Loaded loaded(blob, rate);
+        ASSERT_TRUE(loaded.is_accepted && blob_fits(blob.data()));
+        EXPECT_EQ(loaded.bytes, 9457 + 8 * room.num_ap_groups + 708 * room.num_early_taps + 895 + 1568 * 36 + 4 * 31);
+        EXPECT_EQ(write_tuning_blob(loaded.tuning.room, loaded.tuning.pca), blob);
+
+        Renderer copy;
+        copy.tuning = loaded.tuning;
+        for (int32_t id = 1; id <= 12; ++id) {
+            const std::vector objects = {bed(id, id % 4)};
+            original.respond(objects);
+            copy.respond(objects);
+            for (const uint32_t ear : {kLeft, kRight}) {
+                EXPECT_EQ(copy.block.energy(ear, 0, 6), original.block.energy(ear, 0, 6));
+            }
+        }
+    }
+}
+
+TEST(TuningBlob, SectionsMayBeAbsent) {
+    const Loaded empty(write_tuning_blob(nullptr, nullptr));
+    EXPECT_TRUE(empty.is_accepted && empty.tuning == tav_gmx_pvt_corvane_tuning{});
+
+    RoomTuning no_bands = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    no_bands.num_bands = 0;
+    const Loaded room_only(write_tuning_blob(&no_bands, nullptr));
+    ASSERT_TRUE(room_only.is_accepted && !room_only.tuning.pca);
+    Renderer renderer;
+    renderer.tuning.room = room_only.tuning.room;
+    const std::vector objects = {bed(kBedLeft, kDefaultGroup)};
+    renderer.respond(objects);
+    EXPECT_EQ(renderer.run_silent_block(objects), 0);
+}
+
+TEST(TuningBlob, SpeakerSpectraReplaceTheHeadModelWhileTheHeadIsStraight) {
+    const Loaded loaded(write_tuning_blob(
+        nullptr, nullptr, {{0, kBedCentre, 1, 1}, {0, kBedCentre, 0.5f, 0.25f, 1}, {6, 29, 1, 0}, {1, 2, 0, 1}}));
+    ASSERT_TRUE(loaded.is_accepted);
+    EXPECT_EQ(loaded.tuning.speaker->entries[96]->position_class, 56);
+    EXPECT_EQ(loaded.tuning.speaker->entries[18]->position_class, 10);
+
+    Renderer renderer;
+    renderer.tuning.speaker = loaded.tuning.speaker;
+    const double at_one_metre = 1 / std::sqrt(1 + 432 / 32768.0);
+    EXPECT_LT(renderer.respond({bed(kBedCentre)}).distance_to(flat(0.5 * at_one_metre, 0.25 * at_one_metre)), 1e-4);
+    EXPECT_EQ(renderer.respond({bed(kBedLeft)}).distance_to(Renderer().respond({bed(kBedLeft)})), 0);
+    EXPECT_LT(renderer.respond({bed(kBedCentre)}, kQuarterTurn).distance_to(Renderer().respond({bed(kBedLeftSide)})),
+              1e-4);
+}
+
+TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
+    struct Source {
+        RoomTuning room = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+        PcaTuning pca = CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
+        SpeakerEntry speaker = {0, kBedLeft, 1, 0};
+
+        Blob blob() {
+            pca.num_pcs = 1;
+            return write_tuning_blob(&room, &pca, {speaker});
+        }
+    };
+    const auto expect_refused = [](const Blob& blob, const char* what) {
+        Loaded loaded(blob);
+        EXPECT_TRUE(!loaded.is_accepted && loaded.tuning == builtin_tuning(48000) && loaded.memory_is_untouched())
+            << what;
+    };
+    const Blob sound = Source().blob();
+    ASSERT_TRUE(Loaded(sound).is_accepted);
+
+    static constexpr uint32_t kZeros[4] = {};
+    static constexpr uint32_t kThrees[4] = {3, 3, 3, 3};
+    const std::pair<const char*, void (*)(Source&)> faults[] = {
+        {"rate", [](Source& s) { s.pca.sample_rate = 44100; }},
+        {"allpass delay", [](Source& s) { s.room.ap_delays = kZeros; }},
+        {"no line delay", [](Source& s) { s.room.line_delays = kZeros; }},
+        {"line delay beyond the ring", [](Source& s) { --s.room.main_len; }},
+        {"output tap", [](Source& s) { s.room.out_tap_delay = s.room.main_len; }},
+        {"no early ring", [](Source& s) { s.room.early_len = 0; }},
+        {"early delay",
+         [](Source& s) {
+             s.room.num_early_taps = 1;
+             s.room.early_len = 3;
+             s.room.early_delays = kThrees;
+             s.room.early_gains = s.room.early_matrices = s.room.line_filters;
+         }},
+        {"bins", [](Source& s) { s.room.num_bands = 78; }},
+        {"exponent", [](Source& s) { s.room.basis_exponent = 128; }},
+        {"phase step type", [](Source& s) { s.pca.phase_bins = 4, s.pca.phase_step_types = kThrees; }},
+        {"minimum distance", [](Source& s) { s.pca.default_group_coefs[3].min_distance = 0; }},
+        {"distance gain", [](Source& s) { s.pca.distance_gain_coef = -1; }},
+        {"word out of range", [](Source& s) { s.room.ap_mode = 1; }},
+        {"bed", [](Source& s) { s.speaker.index = 17; }},
+        {"loudspeaker",
+         [](Source& s) {
+             s.speaker = {1, 4, 0, 0};
+         }},
+    };
+    for (const auto& [what, spoil] : faults) {
+        Source source;
+        spoil(source);
+        expect_refused(source.blob(), what);
+    }
+
+    const struct {
+        const char* what;
+        size_t word;
+        int32_t value;
+        bool is_sealed;
+    } edits[] = {
+        {"magic", 0, 0, true},          {"last word", sound.size() - 1, 1, false}, {"no room", 2, 0, true},
+        {"huge count", 7, 30000, true}, {"negative count", 12, -1, true},          {"phase step count", 11, 10, true}};
+    for (const auto& edit : edits) {
+        Blob blob = sound;
+        blob[edit.word] = edit.value;
+        if (edit.is_sealed) seal(blob);
+        expect_refused(blob, edit.what);
+    }
+}
+
+TEST(TuningBlob, TheBudgetsDecideWhatFits) {
+    RoomTuning room = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR32KHZ;
+    room.ap_mode = 0.5f;
+    const auto fits = [&](size_t speakers) {
+        return blob_fits(write_tuning_blob(&room, nullptr, {speakers, {0, kBedLeft, 0, 0}}).data());
+    };
+    EXPECT_TRUE(fits(40));
+    EXPECT_FALSE(fits(41));
+
+    room.main_len = 27;
+    EXPECT_TRUE(fits(0));
+    const tav_gmx_pvt_vx7_fdn_config fullest = reverb_config(room);
+    EXPECT_LE(TAV_GMX_PVT_vx7_fdn_query_memory(&fullest), TAV_GMX_PVT_vx7_fdn_query_memory(&kLargestRoom));
+    room.main_len = 28;
+    EXPECT_FALSE(fits(0));
+
+    // The units of these would wrap a 32-bit sum back into the budget.
+    std::vector<uint32_t> delays(49, 32767);
+    delays[0] = (uint64_t{1} << 32) / 2692 + 1 - 48 * 32767;
+    room = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR32KHZ;
+    room.num_ap_groups = delays.size();
+    room.ap_delays = delays.data();
+    room.ap_gains = room.line_out_gains;
+    EXPECT_FALSE(fits(0));
+}
+
+}  // namespace
