@@ -27,13 +27,20 @@ void zero_channel(const clvec_buffer& buffer, uint32_t channel) {
         std::fill_n(buffer.data[channel][slot], buffer.bins, vmr_complex{});
 }
 
+void scale_row(vmr_complex* row, uint32_t bins, float gain) {
+    uint32_t bin = 0;
+    for (; bin + 2 <= bins; bin += 2) (F4::load(as_floats(row + bin)) * gain).store(as_floats(row + bin));
+    if (bin < bins) row[bin] = row[bin] * gain;
+}
+
+void scale_bins(vmr_complex* row, uint32_t bins, const float* gains) {
+    uint32_t bin = 0;
+    for (; bin + kLanes <= bins; bin += kLanes) (Complex4::load(row + bin) * F4::load(gains + bin)).store(row + bin);
+    for (; bin < bins; ++bin) row[bin] = row[bin] * gains[bin];
+}
+
 void scale_channel(const clvec_buffer& buffer, uint32_t channel, float gain) {
-    for (uint32_t slot = 0; slot < buffer.slots; ++slot) {
-        vmr_complex* row = buffer.data[channel][slot];
-        uint32_t bin = 0;
-        for (; bin + 2 <= buffer.bins; bin += 2) (F4::load(as_floats(row + bin)) * gain).store(as_floats(row + bin));
-        if (bin < buffer.bins) row[bin] = row[bin] * gain;
-    }
+    for (uint32_t slot = 0; slot < buffer.slots; ++slot) scale_row(buffer.data[channel][slot], buffer.bins, gain);
 }
 
 void copy_channel(const clvec_buffer& to, uint32_t to_channel, const clvec_buffer& from, uint32_t from_channel) {

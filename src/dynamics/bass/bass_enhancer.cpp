@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "signal/power_sum.h"
+
 using namespace tav;
 
 namespace {
@@ -14,13 +16,9 @@ constexpr float kWidthUnit = 0.015624523f;
 
 // The power sum of two scaled gains: the larger one, with the corner between them rounded.
 float soft_max(float x, float y) {
-    constexpr float kCornerReach = 0.0024038462f;
     const float larger = std::max(x, y);
-    const float distance = std::fabs(x - y);
-    if (distance >= kCornerReach) return larger;
-    const float u = kScale * distance;
-    const float excess = ((-0.63515127f * u + 0.23647338f) * u + -0.030754402f) * u + 0.0014472456f;
-    return std::clamp(larger + 0.25f * excess, -1.0f, 1.0f);
+    const float distance = kScale * std::fabs(x - y);
+    return distance < kPowerSumReach ? std::clamp(larger + power_sum_excess(distance) / kScale, -1.0f, 1.0f) : larger;
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// The stages of the chain in their order, each in a file of its own. A stage decides for itself whether it has work.
+#pragma once
+
+#include <cstdint>
+
+#include "core/chain/context.h"
+
+namespace tav {
+
+// Saves the stereo input for a steered mix. The copy takes this many bytes off the front of the scratch.
+void keep_dry_copy(ChainContext& chain);
+uint32_t dry_copy_bytes();
+
+// Raises the LFE by 10 dB and takes everything above the bass out of it.
+void shape_lfe(ChainContext& chain);
+
+// Lowers the block by the headroom and by the volume, as far as that is a cut.
+void run_front_end(ChainContext& chain);
+
+// Folds, spreads or pads the block to the layout of the output mode.
+void convert_to_output_layout(ChainContext& chain);
+
+// The process optimizer and the height filters.
+void run_internal_chain(ChainContext& chain);
+
+// Applies the custom matrix, or else gives the LFE its 10 dB back, and finds the woofer.
+void route_to_outputs(ChainContext& chain);
+
+// From bins to limited samples.
+void run_tail(ChainContext& chain);
+
+}  // namespace tav

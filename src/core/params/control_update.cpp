@@ -1,0 +1,30 @@
+#include "core/params/control_update.h"
+
+#include <utility>
+
+#include "core/instance.h"
+
+using namespace tav;
+
+void update_control(tav_gmx_instance* instance) {
+    tav_gmx_instance& core = *instance;
+    if (!std::exchange(core.dirty, false)) return;
+
+    // The layouts
+    commit_output_routing(core.output);
+    commit_surround_decoder(core.surround_decoder);
+
+    // Virtualizers
+    if (core.has_virtualizers()) tav_gmx_pvt_virtualizer_update_control(&core.virtualizer, core.coefs->band_ends);
+
+    // The device
+    if (core.has_device_processing()) commit_device_tuning(core);
+    commit_height_filter(core.height_filter);
+
+    // Loudness
+    tav_gmx_pvt_sysgains_update_control(&core.gains);
+
+    // The output
+    commit_protection(core.protection);
+    commit_process_optimizer(core.process_optimizer, *core.coefs);
+}
