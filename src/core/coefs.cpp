@@ -99,6 +99,7 @@ constexpr tav_gmx_pvt_coefs make_set(const RateFamily& family, const Filterbank&
     set.band_centres = layout.band_centres.data();
     set.band_ends = layout.band_ends.data();
     set.band_level_factor = kLogAmplitudeDoubling;
+    set.regulator_coefs = regulator_coefs(family.base_rate);
 
     set.lfe_bin_gains = family.lfe_bin_gains.data();
     set.height_filter_curve_a = family.mild_height_curve.data();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dsp/filterbank/nyquist_filters.h"
+#include "dynamics/regulator/regulator_coefs.h"
 #include "signal/bands.h"
 
 struct tav_gmx_pvt_coefs {
@@ -25,6 +26,7 @@ struct tav_gmx_pvt_coefs {
     const uint32_t* band_centres;     // Hz
     const uint32_t* band_ends;
     float band_level_factor;
+    const tav_gmx_pvt_arle_coefs* regulator_coefs;
 
     const float* lfe_bin_gains;          // of the split bins
     const float* height_filter_curve_a;  // per bin: the mild curve

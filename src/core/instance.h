@@ -19,11 +19,14 @@
 #include "core/prepare.h"
 #include "core/tav_gmx.h"
 #include "core/variant.h"
+#include "dynamics/bass/bass_extraction.h"
 #include "signal/steering.h"
 #include "signal/system_gains.h"
 #include "spatial/virtualizer_params.h"
 
 struct tav_gmx_pvt_end_chain_state;
+struct tav_gmx_pvt_virt_chain_state;
+struct tav_gmx_pvt_visualizer_state;
 
 struct tav_gmx_instance {
     tav_gmx_init_info info{};  // with `max_channels` and `variant` brought into range
@@ -53,11 +56,14 @@ struct tav_gmx_instance {
     tav::OutputRouting output;
 
     // The device
+    tav_gmx_pvt_bass_extraction_params bass_extraction;
     tav::DeviceTuning device;
+    tav_gmx_pvt_virt_chain_state* virt_chain = nullptr;  // in the full variant; it has an end chain of its own
 
     // Back to samples
     tav::Protection protection;
-    tav_gmx_pvt_end_chain_state* end_chain = nullptr;
+    tav_gmx_pvt_end_chain_state* end_chain = nullptr;  // in the other variants
+    tav_gmx_pvt_visualizer_state* visualizer = nullptr;
 
     uint32_t max_channels() const { return static_cast<uint32_t>(info.max_channels); }
     bool has_device_processing() const { return tav_gmx_pvt_device_processing_supported(info.variant) != 0; }

@@ -2,14 +2,27 @@
 #include <algorithm>
 
 #include "base/arena.h"
+#include "core/device_chain.h"
 #include "core/end_chain.h"
 #include "core/instance.h"
 #include "core/params/control_update.h"
 #include "dsp/library_init.h"
+#include "dynamics/visualizer.h"
 
 using namespace tav;
 
 namespace {
+
+void open_tail(tav_gmx_instance& core, Arena& arena) {
+    const uint32_t channels = core.max_channels();
+    if (core.has_device_processing()) {
+        if (void* memory = arena.take_bytes(TAV_GMX_PVT_tav_gmx_virt_chain_query_mem(core.coefs, channels))) {
+            core.virt_chain = TAV_GMX_PVT_tav_gmx_virt_chain_init(memory, channels, core.coefs);
+        }
+    } else if (void* memory = arena.take_bytes(TAV_GMX_PVT_tav_gmx_end_chain_query_memory(core.coefs, channels))) {
+        core.end_chain = TAV_GMX_PVT_tav_gmx_end_chain_init(memory, channels, core.coefs);
+    }
+}
 
 // Runs twice: on a counting arena with a throwaway instance for the size query, and on the caller's block. A counting
 // arena hands out null, so a module is opened by
@@ -22,11 +35,13 @@ void open_features(tav_gmx_instance& core, Arena& arena) {
     open_output_routing(core, arena);
 
     // The device
+    tav_gmx_pvt_bass_extraction_param_init(&core.bass_extraction);
     open_device_tuning(core, arena);
 
     // Back to samples
-    if (void* memory = arena.take_bytes(TAV_GMX_PVT_tav_gmx_end_chain_query_memory(core.coefs, core.max_channels()))) {
-        core.end_chain = TAV_GMX_PVT_tav_gmx_end_chain_init(memory, core.max_channels(), core.coefs);
+    open_tail(core, arena);
+    if (void* memory = arena.take_bytes(TAV_GMX_PVT_visualizer_query_memory())) {
+        core.visualizer = TAV_GMX_PVT_visualizer_init(memory, core.coefs->base_rate);
     }
 }
 
@@ -71,11 +86,13 @@ void tav_gmx_clear(tav_gmx_instance* core) {
     restart_input_analysis(*core);
 
     // Back to samples
-    clear_end_chain(*core->end_chain);
+    if (core->virt_chain != nullptr) clear_device_chain(*core->virt_chain);
+    if (core->end_chain != nullptr) clear_end_chain(*core->end_chain);
 }
 
 int32_t tav_gmx_shutdown(tav_gmx_instance* core) {
     analysis_filterbank_close(core);
-    TAV_GMX_PVT_tav_gmx_end_chain_close(core->end_chain);
+    if (core->virt_chain != nullptr) TAV_GMX_PVT_tav_gmx_virt_chain_close(core->virt_chain);
+    if (core->end_chain != nullptr) TAV_GMX_PVT_tav_gmx_end_chain_close(core->end_chain);
     return TAV_GMX_PVT_cmtx_destroy(&core->lock);
 }

@@ -19,6 +19,7 @@
 #include "core/api/output.h"
 #include "core/api/spatial.h"
 #include "core/api/types.h"
+#include "core/api/visualizer.h"
 
 #ifdef __cplusplus
 extern "C" {

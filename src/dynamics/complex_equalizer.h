@@ -34,7 +34,7 @@ struct ComplexEqualizerChannel {
 }  // namespace tav
 
 struct tav_gmx_pvt_complex_equalizer_params {
-    tav::Setting<int32_t> enable{0};
+    tav::Setting<bool> enable;
     std::span<tav::ComplexEqualizerChannel> channels;
     bool dirty = false;
 };

@@ -1,8 +1,9 @@
-/* The stages that are tuned to the playback device. They exist in the full variant only.
+/* The stages that are tuned to the playback device. Except for bass extraction they exist in the full variant only.
  * Include core/tav_gmx.h, not this file. */
 #pragma once
 
 #include "core/api/types.h"
+#include "signal/mbdrc_band.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,6 +18,26 @@ int32_t tav_gmx_graphic_equalizer_bands_set(tav_gmx_instance* core, uint32_t cou
 int32_t tav_gmx_audio_optimizer_enable_set(tav_gmx_instance* core, int32_t enable);
 int32_t tav_gmx_audio_optimizer_bands_set(tav_gmx_instance* core, uint32_t count, const int32_t* frequencies,
                                           const tav_gmx_db16* const gains[TAV_GMX_MAX_CHANNELS]);
+
+/* A complex gain for each of the 77 hybrid bins of each output channel. Default off, and no channel has gains.
+ * Both arrays have `max_channels` entries. A channel's gains are 77 pairs of a real and an imaginary part in Q15, or
+ * null for none, and are scaled by 2^headroom, -30..30. */
+int32_t tav_gmx_complex_equalizer_enable_set(tav_gmx_instance* core, int32_t enable);
+int32_t tav_gmx_complex_equalizer_tuning_set(tav_gmx_instance* core, const int32_t* headrooms,
+                                             const int32_t* const* gains);
+
+/* Moves the bass of all channels into the LFE, so a fold that drops the LFE loses it. Default off. */
+int32_t tav_gmx_bass_extraction_enable_set(tav_gmx_instance* core, int32_t enable);
+/* 45..500 Hz, default 200. A negative value counts as the largest. */
+int32_t tav_gmx_bass_extraction_cutoff_frequency_set(tav_gmx_instance* core, int32_t hz);
+
+enum { TAV_GMX_MBDRC_BANDS = 8 };
+
+/* A compressor in each of the eight lowest processing bands, up to about 1.1 kHz. Default off and without any gain.
+ * A band whose four levels are out of order keeps its tuning. */
+int32_t tav_gmx_bass_mbdrc_enable_set(tav_gmx_instance* core, int32_t enable);
+int32_t tav_gmx_bass_mbdrc_tuning_set(tav_gmx_instance* core,
+                                      const tav_gmx_mbdrc_band* const bands[TAV_GMX_MBDRC_BANDS]);
 
 /* A low shelf. Default off. */
 int32_t tav_gmx_bass_enhancer_enable_set(tav_gmx_instance* core, int32_t enable);

@@ -31,11 +31,14 @@ void cqmf_process_channels(tav_gmx_mi_metadata* metadata, tav_gmx_instance* core
     keep_dry_copy(chain);
     shape_lfe(chain);
     *metadata = metadata_of(core->steering);
+    extract_bass(chain);
+    pad_extracted_layout(chain);
     run_front_end(chain);
     convert_to_output_layout(chain);
     run_internal_chain(chain);
     route_to_outputs(chain);
     run_tail(chain);
+    update_visualizer(chain);
     write_pcm(*samples, *output);
 }
 
@@ -50,7 +53,8 @@ uint32_t tav::chain_scratch(const tav_gmx_instance& core) {
     need(TAV_GMX_PVT_clvec_buffer_mixer_coefs_query_scratch(kMaxChannels, kMaxChannels, coefs.widest_row()));
 
     // Back to samples
-    need(TAV_GMX_PVT_tav_gmx_end_chain_query_scratch(&coefs));
+    need(core.has_device_processing() ? TAV_GMX_PVT_tav_gmx_virt_chain_query_scratch(&coefs)
+                                      : TAV_GMX_PVT_tav_gmx_end_chain_query_scratch(&coefs));
 
     return dry_copy_bytes() + largest;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/chain/decisions.h"
+#include "core/device_chain.h"
 #include "core/instance.h"
 #include "signal/band_vector.h"
 #include "signal/block.h"
@@ -14,17 +15,6 @@ namespace tav {
 // The chain runs 14 dB down, on top of the input's 6 dB, so that boosts have room before the limiter restores the
 // level. This gain is not booked in the block's `applied_gain`.
 inline constexpr tav_gmx_pvt_log_gain kHeadroom = log_gain_from_db(-14);
-
-struct WooferChoice {
-    uint32_t channel = kLfe;
-    bool is_regulated = false;
-};
-
-// The stages add to these, per band.
-struct VisualizerSums {
-    BandArray levels{};
-    tav_gmx_pvt_band_gain_accumulator gains{};
-};
 
 struct ChainContext {
     tav_gmx_instance& core;

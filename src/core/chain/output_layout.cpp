@@ -12,6 +12,8 @@ void fold_surplus_channels(ChainContext& chain, tav_gmx_process_format target, t
     const uint32_t channels = block.clvec.channels;
     if (channel_count(target) < channels || (channel_count(target) == channels && height_count(block.format) > 0)) {
         const bool is_matrixed = mode == TAV_GMX_OUTPUT_STEREO_MATRIXED || mode == TAV_GMX_OUTPUT_5_1_MATRIXED;
+        // Bass extraction leaves a mono block padded to six channels, of which the fold would fill only the left.
+        if (base_layout(block.format) == base_layout(kMono)) spread_mono(block);
         fold_to(block, target, chain.scratch, gains, is_matrixed ? kMatrixedDownmix : kPlainDownmix);
     } else if (block.format == k7_1 && base_layout(target) == base_layout(k5_1) && !chain.is_upmixed) {
         // The rear pair would land on the heights.

@@ -14,7 +14,12 @@ uint32_t dry_copy_bytes();
 // Raises the LFE by 10 dB and takes everything above the bass out of it.
 void shape_lfe(ChainContext& chain);
 
-// Lowers the block by the headroom and by the volume, as far as that is a cut.
+// Moves the bass of the input channels into the LFE. A mono or stereo block then has gaps in its layout; unless an
+// upmixer has filled them, the second stage pads it to six channels.
+void extract_bass(ChainContext& chain);
+void pad_extracted_layout(ChainContext& chain);
+
+// Applies the programme's band gains, and lowers the block by the headroom and by the volume, as far as that is a cut.
 void run_front_end(ChainContext& chain);
 
 // Folds, spreads or pads the block to the layout of the output mode.
@@ -26,7 +31,10 @@ void run_internal_chain(ChainContext& chain);
 // Applies the custom matrix, or else gives the LFE its 10 dB back, and finds the woofer.
 void route_to_outputs(ChainContext& chain);
 
-// From bins to limited samples.
+// From bins to limited samples, in the full variant by way of the device chain.
 void run_tail(ChainContext& chain);
+
+// Publishes the sums that the stages have gathered.
+void update_visualizer(ChainContext& chain);
 
 }  // namespace tav

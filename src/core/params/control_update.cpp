@@ -13,6 +13,8 @@ void update_control(tav_gmx_instance* instance) {
     // The layouts
     commit_output_routing(core.output);
     commit_surround_decoder(core.surround_decoder);
+    tav_gmx_pvt_bass_extraction_update_control(&core.bass_extraction, core.coefs->bin_frequencies,
+                                               core.coefs->base_rate);
 
     // Virtualizers
     if (core.has_virtualizers()) tav_gmx_pvt_virtualizer_update_control(&core.virtualizer, core.coefs->band_ends);

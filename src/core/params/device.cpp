@@ -10,10 +10,14 @@ void tav::open_device_tuning(tav_gmx_instance& core, Arena& arena) {
     const uint32_t bands = core.coefs->band_count;
     TAV_GMX_PVT_tav_pvt_graphic_equalizer_param_init(&device.graphic_equalizer, centres, bands);
     TAV_GMX_PVT_tav_pvt_bass_enhancer_param_init(&device.bass_enhancer, centres, bands);
+    tav_pvt_bass_mbdrc_param_init(&device.bass_compressor);
     TAV_GMX_PVT_tav_pvt_regulator_params_init(&device.regulator, centres, bands);
 
-    if (tav_gmx_pvt_audio_optimizer_supported(core.info.variant) == 0) return;
     const uint32_t channels = core.max_channels();
+    if (void* memory = arena.take_bytes(tav_gmx_pvt_complex_equalizer_param_query_memory(channels))) {
+        device.complex_equalizer = tav_gmx_pvt_complex_equalizer_param_init(channels, memory);
+    }
+    if (tav_gmx_pvt_audio_optimizer_supported(core.info.variant) == 0) return;
     if (void* memory = arena.take_bytes(TAV_GMX_PVT_tav_pvt_audio_optimizer_param_query_memory(channels))) {
         device.audio_optimizer = TAV_GMX_PVT_tav_pvt_audio_optimizer_param_init(centres, bands, channels, memory);
     }
@@ -22,9 +26,13 @@ void tav::open_device_tuning(tav_gmx_instance& core, Arena& arena) {
 void tav::commit_device_tuning(tav_gmx_instance& core) {
     DeviceTuning& device = core.device;
     TAV_GMX_PVT_tav_pvt_graphic_equalizer_update_control(&device.graphic_equalizer);
+    tav_gmx_pvt_complex_equalizer_update_control(device.complex_equalizer, core.max_channels(), core.coefs->band_count,
+                                                 core.coefs->band_ends);
     TAV_GMX_PVT_tav_pvt_bass_enhancer_update_control(&device.bass_enhancer);
     TAV_GMX_PVT_tav_pvt_regulator_params_update_control(&device.regulator, &device.tuning_info);
     commit(device.custom_woofer_channel, device.woofer_regulator_enable);
+    device.bass_compressor.enable.commit();
+    tav_pvt_bass_mbdrc_update_control(&device.bass_compressor, core.coefs->base_rate);
     TAV_GMX_PVT_tav_pvt_audio_optimizer_update_control(device.audio_optimizer);
 }
 
@@ -52,6 +60,30 @@ int32_t tav_gmx_audio_optimizer_bands_set(tav_gmx_instance* core, uint32_t count
     if (optimizer == nullptr) return 0;
     return configure_record(*core, optimizer->changed,
                             [&] { TAV_GMX_PVT_tav_pvt_optimizer_configure(optimizer, count, frequencies, gains); });
+}
+
+int32_t tav_gmx_complex_equalizer_enable_set(tav_gmx_instance* core, int32_t enable) {
+    auto& equalizer = *core->device.complex_equalizer;
+    return request(*core, equalizer.enable, enable != 0, equalizer.dirty);
+}
+
+int32_t tav_gmx_complex_equalizer_tuning_set(tav_gmx_instance* core, const int32_t* headrooms,
+                                             const int32_t* const* gains) {
+    auto& equalizer = *core->device.complex_equalizer;
+    return configure_record(*core, equalizer.dirty,
+                            [&] { equalizer.dirty |= request_complex_equalizer_tuning(equalizer, headrooms, gains); });
+}
+
+int32_t tav_gmx_bass_mbdrc_enable_set(tav_gmx_instance* core, int32_t enable) {
+    auto& compressor = core->device.bass_compressor;
+    return request(*core, compressor.enable, enable != 0, compressor.dirty);
+}
+
+int32_t tav_gmx_bass_mbdrc_tuning_set(tav_gmx_instance* core,
+                                      const tav_gmx_mbdrc_band* const bands[TAV_GMX_MBDRC_BANDS]) {
+    auto& compressor = core->device.bass_compressor;
+    return configure_record(*core, compressor.dirty,
+                            [&] { compressor.dirty |= tav_pvt_bass_mbdrc_configure(&compressor, bands) != 0; });
 }
 
 int32_t tav_gmx_bass_enhancer_enable_set(tav_gmx_instance* core, int32_t enable) {

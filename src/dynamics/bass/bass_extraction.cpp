@@ -35,7 +35,7 @@ void tav_gmx_pvt_bass_extraction_update_control(tav_gmx_pvt_bass_extraction_para
     if (!params->dirty) return;
     params->dirty = false;
     commit(params->enable, params->cutoff_frequency);
-    const int32_t cutoff_hz = params->cutoff_frequency.active;
+    const auto cutoff_hz = static_cast<int32_t>(params->cutoff_frequency.active);
     if (params->enable.active)
         TAV_GMX_PVT_bass_extraction_coefs_gen(params->weights.data(), cutoff_hz, bin_frequencies);
 

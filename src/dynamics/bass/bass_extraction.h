@@ -11,11 +11,8 @@
 #include "signal/clvec_buffer.h"
 
 struct tav_gmx_pvt_bass_extraction_params {
-    static constexpr uint32_t kMinCutoffHz = 45;
-    static constexpr uint32_t kMaxCutoffHz = 500;
-
-    tav::Setting<int32_t> enable{0};
-    tav::Setting<int32_t> cutoff_frequency{200};
+    tav::Setting<bool> enable;
+    tav::Setting<uint32_t> cutoff_frequency{200};  // Hz
     uint32_t cutoff_bin = 0;  // the first bin above the cutoff; the speaker virtualizers keep off those below
     std::array<float, tav::kSplitBins> weights{};
     bool dirty = false;
