@@ -13,6 +13,52 @@ using Core = tav_gmx_instance*;
 
 constexpr bool kDisplacesOthers = true;
 
+void set_equalizers(Core core, bool on) {
+    constexpr std::array kHz = {100, 10000};
+    constexpr std::array kGains = {48, -48};
+    constexpr auto kQ15 = const_math::tabulate<int32_t, 2 * 77>([](size_t i) { return 100 * i; });
+    const std::array<const int32_t*, kMaxChannels> curves = {kGains.data(), nullptr, kGains.data()};
+    const std::array<const int32_t*, kMaxChannels> complex_gains = {nullptr, kQ15.data(), kQ15.data()};
+    const std::array<int32_t, kMaxChannels> headrooms = {0, on ? 1 : 0, -1};
+    tav_gmx_graphic_equalizer_bands_set(core, on ? 2 : 1, kHz.data(), kGains.data());
+    tav_gmx_audio_optimizer_bands_set(core, on ? 2 : 1, kHz.data(), curves.data());
+    tav_gmx_complex_equalizer_tuning_set(core, headrooms.data(), complex_gains.data());
+    tav_gmx_graphic_equalizer_enable_set(core, on);
+    tav_gmx_audio_optimizer_enable_set(core, on);
+    tav_gmx_complex_equalizer_enable_set(core, on);
+    tav_gmx_bass_enhancer_enable_set(core, on);
+}
+
+void set_speaker_distortion(Core core, bool on) {
+    constexpr std::array kHz = {100, 10000};
+    constexpr std::array kLow = {-900, -800};
+    constexpr std::array kHigh = {-700, -600};
+    constexpr std::array kIsolated = {1, 0};
+    constexpr std::array kStress = {96, 48};
+    constexpr std::array kSibilance = {-16, -32, -64, -96, -96, -48};
+    const std::array sets = {kSibilance.data(), kSibilance.data(), kSibilance.data()};
+    tav_gmx_regulator_tuning_set(core, 2, kHz.data(), kLow.data(), kHigh.data(), kIsolated.data());
+    tav_gmx_woofer_regulator_tuning_set(core, 1, kHz.data(), kLow.data(), kHigh.data(), kIsolated.data());
+    tav_gmx_regulator_stress_amount_set(core, on ? kStress.size() : 0, kStress.data());
+    tav_gmx_regulator_sibilance_suppress_amounts_set(core, on ? sets.size() : 0, sets.data());
+    tav_gmx_regulator_sibilance_suppress_enable_set(core, on);
+    tav_gmx_regulator_speaker_distortion_enable_set(core, on);
+    tav_gmx_custom_woofer_channel_index_set(core, on ? 1 : 0);
+    tav_gmx_woofer_regulator_enable(core, on);
+}
+
+void read_meters(Core core) {
+    constexpr std::array kCentres = {100, 1000, 10000};
+    std::array<int32_t, TAV_GMX_MAX_BANDS> a;
+    std::array<int32_t, TAV_GMX_MAX_BANDS> b;
+    const std::array<int32_t*, TAV_GMX_REGULATOR_MAX_SETS> rows = {a.data(), a.data(), a.data(), a.data()};
+    uint32_t count = 0;
+    tav_gmx_vis_bands_get(core, &count, nullptr, a.data(), b.data());
+    tav_gmx_vis_custom_bands_get(core, kCentres.size(), kCentres.data(), a.data(), b.data());
+    tav_gmx_regulator_tuning_info_get(core, &count, nullptr, rows.data(), b.data());
+    tav_gmx_woofer_regulator_tuning_info_get(core, &count, nullptr, rows.data(), b.data());
+}
+
 constexpr Switch kSwitches[] = {
     // The kind of instance
     {"LegacyFilterbank", [](Core, bool) {}, [](RigOptions& options) { options.low_latency = false; }, kDisplacesOthers},
@@ -53,6 +99,27 @@ constexpr Switch kSwitches[] = {
          tav_gmx_process_optimizer_bands_set(core, on ? 2 : 1, kHz.data(), kGains.data());
          tav_gmx_process_optimizer_enable_set(core, on);
      }},
+
+    // The device
+    {"BassExtraction",
+     [](Core core, bool on) {
+         tav_gmx_bass_extraction_cutoff_frequency_set(core, on ? 300 : 200);
+         tav_gmx_bass_extraction_enable_set(core, on);
+     },
+     kAnyInstance, kDisplacesOthers},
+    {"Equalizers", set_equalizers},
+    {"BassCompressor",
+     [](Core core, bool on) {
+         const tav_gmx_mbdrc_band band = {1, -960, 96, -800, -640, -160, -192, 5, on ? 50 : 60, 16};
+         std::array<const tav_gmx_mbdrc_band*, TAV_GMX_MBDRC_BANDS> bands;
+         bands.fill(&band);
+         tav_gmx_bass_mbdrc_tuning_set(core, bands.data());
+         tav_gmx_bass_mbdrc_enable_set(core, on);
+     }},
+    {"SpeakerDistortion", set_speaker_distortion},
+    {"NoRegulator", [](Core core, bool on) { tav_gmx_regulator_enable_set(core, !on); }, kAnyInstance,
+     kDisplacesOthers},
+    {"Meters", [](Core core, bool) { read_meters(core); }},
 
     // Back to samples
     {"Protection",
