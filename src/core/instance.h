@@ -10,7 +10,9 @@
 #include "core/coefs.h"
 #include "core/input_analysis.h"
 #include "core/mutex.h"
+#include "core/params/content_analysis.h"
 #include "core/params/device.h"
+#include "core/params/dialogue.h"
 #include "core/params/height_filter.h"
 #include "core/params/output_routing.h"
 #include "core/params/process_optimizer.h"
@@ -39,6 +41,7 @@ struct tav_gmx_instance {
     tav::InputAnalysis analysis;
 
     // Content analysis
+    tav::ContentAnalysis content;
     tav_gmx_pvt_mi_steering steering;
 
     // Upmixing
@@ -46,6 +49,7 @@ struct tav_gmx_instance {
 
     // Loudness
     tav_gmx_pvt_sysgains gains;
+    tav::Dialogue dialogue;
 
     // Virtualizers
     tav_gmx_pvt_virtualizer_params virtualizer;

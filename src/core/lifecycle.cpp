@@ -30,6 +30,7 @@ void open_tail(tav_gmx_instance& core, Arena& arena) {
 void open_features(tav_gmx_instance& core, Arena& arena) {
     // The input
     open_input_analysis(core, arena);
+    open_content_analysis(core, arena);
 
     // The output layout
     open_output_routing(core, arena);
@@ -84,6 +85,7 @@ tav_gmx_instance* tav_gmx_init(const tav_gmx_init_info* info, void* persistent) 
 void tav_gmx_clear(tav_gmx_instance* core) {
     // The input
     restart_input_analysis(*core);
+    clear_content_analysis(core->content);
 
     // Back to samples
     if (core->virt_chain != nullptr) clear_device_chain(*core->virt_chain);
@@ -92,6 +94,7 @@ void tav_gmx_clear(tav_gmx_instance* core) {
 
 int32_t tav_gmx_shutdown(tav_gmx_instance* core) {
     analysis_filterbank_close(core);
+    close_content_analysis(core->content);
     if (core->virt_chain != nullptr) TAV_GMX_PVT_tav_gmx_virt_chain_close(core->virt_chain);
     if (core->end_chain != nullptr) TAV_GMX_PVT_tav_gmx_end_chain_close(core->end_chain);
     return TAV_GMX_PVT_cmtx_destroy(&core->lock);

@@ -15,9 +15,11 @@
 #pragma once
 
 #include "core/api/device.h"
+#include "core/api/dialogue.h"
 #include "core/api/gains.h"
 #include "core/api/output.h"
 #include "core/api/spatial.h"
+#include "core/api/steering.h"
 #include "core/api/types.h"
 #include "core/api/visualizer.h"
 

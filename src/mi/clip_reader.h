@@ -4,7 +4,7 @@
 //     TAV_GMX_PVT_vmr_milib_process(library, nullptr, &block, &confidences, scratch);
 //     if (const auto clip = reader.new_clip(); !clip.empty()) ...
 //
-// The library of a steering state is its `library`. A span holds until the next block is processed.
+// In a core the library is `core->content.state->library`. A span holds until the next block is processed.
 #pragma once
 
 #include <cstdint>

@@ -67,6 +67,22 @@ constexpr Switch kSwitches[] = {
     {"Minimal", [](Core, bool) {}, [](RigOptions& options) { options.variant = TAV_GMX_VARIANT_MINIMAL; },
      kDisplacesOthers},
 
+    // Content analysis
+    {"Steering",
+     [](Core core, bool on) {
+         tav_gmx_mi2ieq_steering_enable_set(core, on);
+         tav_gmx_mi2zv_leveler_steering_enable_set(core, on);
+         tav_gmx_mi2dialog_enhancer_steering_enable_set(core, on);
+         tav_gmx_mi2surround_compressor_steering_enable_set(core, on);
+         tav_gmx_mi2adaptive_virtualizer_steering_enable_set(core, on);
+         tav_gmx_mi2virtualizer_binaural_steering_enable_set(core, on);
+         tav_gmx_pregain_set(core, on ? -96 : 0);
+         tav_gmx_de_amount_set(core, on ? 6 : 0);
+     },
+     [](RigOptions& options) { options.content_analysis = options.binaural_analysis = true; }, kDisplacesOthers},
+    {"BinauralSteering", [](Core core, bool on) { tav_gmx_mi2virtualizer_binaural_steering_enable_set(core, on); },
+     [](RigOptions& options) { options.binaural_analysis = true; }, kDisplacesOthers},
+
     // Upmixing
     {"NoSurroundDecoder", [](Core core, bool on) { tav_gmx_surround_decoder_enable_set(core, !on); }, kAnyInstance,
      kDisplacesOthers},

@@ -15,7 +15,7 @@ constexpr double kBlocksPerSecond = 48000.0 / kBlockSamples;
 
 class Steering {
 public:
-    explicit Steering(int32_t legacy, int32_t binaural, uint32_t rate = 48000) {
+    explicit Steering(int32_t legacy, int32_t binaural, int32_t rate = 48000) {
         const tav_gmx_pvt_mi_tav_init_info info = {rate, 12, 1.0f, 1, 1};
         state = TAV_GMX_PVT_mi_tav_init(&info, memory_.get());
         TAV_GMX_PVT_mi_tav_set_enable(state, legacy, binaural);

@@ -30,6 +30,7 @@ void cqmf_process_channels(tav_gmx_mi_metadata* metadata, tav_gmx_instance* core
 
     keep_dry_copy(chain);
     shape_lfe(chain);
+    analyse_content(chain);
     *metadata = metadata_of(core->steering);
     extract_bass(chain);
     pad_extracted_layout(chain);
@@ -47,6 +48,9 @@ uint32_t tav::chain_scratch(const tav_gmx_instance& core) {
     const tav_gmx_pvt_coefs& coefs = *core.coefs;
     uint32_t largest = 0;
     const auto need = [&](uint32_t bytes) { largest = std::max(largest, bytes); };
+
+    // Content analysis
+    need(content_analysis_scratch(core));
 
     // The output layout
     need(TAV_GMX_PVT_simple_downmixer_query_scratch(coefs.widest_row()));

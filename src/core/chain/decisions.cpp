@@ -71,6 +71,7 @@ ChainSwitches active_switches(const tav_gmx_instance& core, uint32_t input_chann
     on.speaker_mode = core.virtualizer.speaker_mode.active;
 
     on.steering_available = !core.buffer.no_metadata || core.has_content_analysis();
+    on.steering = core.content.switches.active();
 
     on.system_gain = core.gains.system_gain.active;
     on.calibration_boost = core.gains.calibration_boost.active;

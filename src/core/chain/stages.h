@@ -14,6 +14,10 @@ uint32_t dry_copy_bytes();
 // Raises the LFE by 10 dB and takes everything above the bass out of it.
 void shape_lfe(ChainContext& chain);
 
+// Writes the steering values, unless the caller has given them.
+void analyse_content(ChainContext& chain);
+uint32_t content_analysis_scratch(const tav_gmx_instance& core);
+
 // Moves the bass of the input channels into the LFE. A mono or stereo block then has gaps in its layout; unless an
 // upmixer has filled them, the second stage pads it to six channels.
 void extract_bass(ChainContext& chain);

@@ -23,7 +23,11 @@ void update_control(tav_gmx_instance* instance) {
     if (core.has_device_processing()) commit_device_tuning(core);
     commit_height_filter(core.height_filter);
 
+    // Content analysis
+    commit_content_analysis(core);
+
     // Loudness
+    commit_dialogue(core.dialogue);
     tav_gmx_pvt_sysgains_update_control(&core.gains);
 
     // The output

@@ -99,7 +99,7 @@ void tav::mi::smooth(Mapping& mapping, const tav_gmx_pvt_mi_confidences& confide
     }
 }
 
-void TAV_GMX_PVT_mi_tav_mapping_init(uint32_t sample_rate, Mapping* mapping) {
+void TAV_GMX_PVT_mi_tav_mapping_init(int32_t sample_rate, Mapping* mapping) {
     mapping->timing = sample_rate == 48000 ? kTiming48k : sample_rate == 44100 ? kTiming44k : kTiming32k;
     TAV_GMX_PVT_mi_tav_mapping_reset(mapping, true, true);
 }

@@ -66,7 +66,7 @@ void smooth(tav_gmx_pvt_mi_smoothed_confidence& mapping, const tav_gmx_pvt_mi_co
 
 extern "C" {
 // An unknown rate counts as 32 kHz.
-void TAV_GMX_PVT_mi_tav_mapping_init(uint32_t sample_rate, tav_gmx_pvt_mi_smoothed_confidence* mapping);
+void TAV_GMX_PVT_mi_tav_mapping_init(int32_t sample_rate, tav_gmx_pvt_mi_smoothed_confidence* mapping);
 void TAV_GMX_PVT_mi_tav_mapping_reset(tav_gmx_pvt_mi_smoothed_confidence* mapping, int32_t legacy, int32_t binaural);
 
 // Each call advances its weight by one block. In order: leveller, equalizer, surround compressor, virtualizer.

@@ -20,9 +20,9 @@ constexpr tav_gmx_pvt_mi_steering kNeutral = {.virtualizer_amount = 0.408849f, .
 // The pregain works on a copy, a slot at a time.
 using SlotCopy = std::array<std::array<vmr_complex, kRowBins>, kAnalysedChannels>;
 
-vmr_milib_init_config library_config(uint32_t sample_rate, int32_t binaural) {
+vmr_milib_init_config library_config(int32_t sample_rate, int32_t binaural) {
     vmr_milib_init_config config{};
-    TAV_GMX_PVT_vmr_milib_get_default_init(kSteeringMode, static_cast<int32_t>(sample_rate), binaural, &config);
+    TAV_GMX_PVT_vmr_milib_get_default_init(kSteeringMode, sample_rate, binaural, &config);
     return config;
 }
 

@@ -11,9 +11,9 @@
 #include "signal/steering.h"
 
 struct tav_gmx_pvt_mi_tav_init_info {
-    uint32_t sample_rate;  // the base rate
-    uint32_t channels;     // not read
-    float pregain;         // linear
+    int32_t sample_rate;  // the base rate
+    uint32_t channels;    // not read
+    float pregain;        // linear
     uint16_t pregain_shift;
     int32_t binaural;
 };
