@@ -3,6 +3,7 @@
 #include "base/const_math.h"
 #include "dsp/filterbank/modulated.h"
 #include "signal/gain.h"
+#include "spatial/upmix/plan/coefficients.h"
 
 using namespace tav;
 
@@ -100,6 +101,8 @@ constexpr tav_gmx_pvt_coefs make_set(const RateFamily& family, const Filterbank&
     set.band_ends = layout.band_ends.data();
     set.band_level_factor = kLogAmplitudeDoubling;
     set.regulator_coefs = regulator_coefs(family.base_rate);
+
+    set.upmix_coefs = &upmix_coefs(family.base_rate);
 
     set.lfe_bin_gains = family.lfe_bin_gains.data();
     set.height_filter_curve_a = family.mild_height_curve.data();

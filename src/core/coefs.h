@@ -10,6 +10,8 @@
 #include "dynamics/regulator/regulator_coefs.h"
 #include "signal/bands.h"
 
+struct tav_gmx_pvt_ngcs_coefs;
+
 struct tav_gmx_pvt_coefs {
     int32_t sample_rate;
     int32_t base_rate;  // what the modules take; only the limiter and hearing protection work at the true rate
@@ -27,6 +29,8 @@ struct tav_gmx_pvt_coefs {
     const uint32_t* band_ends;
     float band_level_factor;
     const tav_gmx_pvt_arle_coefs* regulator_coefs;
+
+    const tav_gmx_pvt_ngcs_coefs* upmix_coefs;
 
     const float* lfe_bin_gains;          // of the split bins
     const float* height_filter_curve_a;  // per bin: the mild curve

@@ -32,6 +32,9 @@ void open_features(tav_gmx_instance& core, Arena& arena) {
     open_input_analysis(core, arena);
     open_content_analysis(core, arena);
 
+    // Upmixing
+    open_surround_decoder(core, arena);
+
     // The output layout
     open_output_routing(core, arena);
 
@@ -86,6 +89,9 @@ void tav_gmx_clear(tav_gmx_instance* core) {
     // The input
     restart_input_analysis(*core);
     clear_content_analysis(core->content);
+
+    // Upmixing
+    clear_surround_decoder(core->surround_decoder);
 
     // Back to samples
     if (core->virt_chain != nullptr) clear_device_chain(*core->virt_chain);

@@ -59,6 +59,12 @@ void read_meters(Core core) {
     tav_gmx_woofer_regulator_tuning_info_get(core, &count, nullptr, rows.data(), b.data());
 }
 
+template <int32_t Mode>
+void set_matrix_upmixer(Core core, bool on) {
+    tav_gmx_ltrt3d_decoder_enable_set(core, on);
+    tav_gmx_ltrt3d_decoder_mode_set(core, Mode);
+}
+
 constexpr Switch kSwitches[] = {
     // The kind of instance
     {"LegacyFilterbank", [](Core, bool) {}, [](RigOptions& options) { options.low_latency = false; }, kDisplacesOthers},
@@ -86,6 +92,10 @@ constexpr Switch kSwitches[] = {
     // Upmixing
     {"NoSurroundDecoder", [](Core core, bool on) { tav_gmx_surround_decoder_enable_set(core, !on); }, kAnyInstance,
      kDisplacesOthers},
+    {"CentreSpreading", [](Core core, bool on) { tav_gmx_surround_decoder_center_spreading_enable_set(core, on); }},
+    {"MatrixUpmixerWithoutUpmix", set_matrix_upmixer<0>, kAnyInstance, kDisplacesOthers},
+    {"MatrixUpmixerTo512", set_matrix_upmixer<1>, kAnyInstance, kDisplacesOthers},
+    {"MatrixUpmixerTo714", set_matrix_upmixer<2>, kAnyInstance, kDisplacesOthers},
 
     // Loudness
     {"Boost",

@@ -33,8 +33,10 @@ void cqmf_process_channels(tav_gmx_mi_metadata* metadata, tav_gmx_instance* core
     analyse_content(chain);
     *metadata = metadata_of(core->steering);
     extract_bass(chain);
+    upmix(chain, format);
     pad_extracted_layout(chain);
     run_front_end(chain);
+    pad_unmixed_stereo(chain);
     convert_to_output_layout(chain);
     run_internal_chain(chain);
     route_to_outputs(chain);
@@ -51,6 +53,9 @@ uint32_t tav::chain_scratch(const tav_gmx_instance& core) {
 
     // Content analysis
     need(content_analysis_scratch(core));
+
+    // Upmixing
+    need(upmix_scratch());
 
     // The output layout
     need(TAV_GMX_PVT_simple_downmixer_query_scratch(coefs.widest_row()));

@@ -82,6 +82,7 @@ ChainSwitches active_switches(const tav_gmx_instance& core, uint32_t input_chann
 Decisions decide(const ChainSwitches& switches) {
     Decisions chosen{};
     chosen.input_channels = switches.input_channels;
+    chosen.dialog_enhancer = switches.dialog_enhancer;
     choose_virtualizer(switches, chosen);
     choose_steering(switches, chosen);
     choose_leveler_path(switches, chosen);

@@ -30,6 +30,7 @@ struct ChainSwitches {
     bool steering_available = false;  // from the content analysis or from the caller's metadata
     SteeringEnables steering;
 
+    bool dialog_enhancer = false;
     bool leveler = false;
     bool volume_modeler = false;
     bool ieq = false;
@@ -61,7 +62,8 @@ struct Decisions {
     bool advanced_speaker_steering;
     bool leveler_steering_mix;
 
-    bool leveler_active;  // also for the volume modeler or the intelligent equalizer alone
+    bool dialog_enhancer;  // the upmix then adds nothing to an input's centre
+    bool leveler_active;   // also for the volume modeler or the intelligent equalizer alone
     LevelerPath leveler_path;
 
     tav_gmx_pvt_log_gain volmax_term;  // the volmax boost while the leveller is on

@@ -23,8 +23,15 @@ uint32_t content_analysis_scratch(const tav_gmx_instance& core);
 void extract_bass(ChainContext& chain);
 void pad_extracted_layout(ChainContext& chain);
 
+// Widens the block, if the settings ask that for an input of this layout.
+void upmix(ChainContext& chain, tav_gmx_process_format input);
+uint32_t upmix_scratch();
+
 // Applies the programme's band gains, and lowers the block by the headroom and by the volume, as far as that is a cut.
 void run_front_end(ChainContext& chain);
+
+// The virtualizers need 5.1 at least, which stereo lacks when the matrix upmixer is on with no upmix.
+void pad_unmixed_stereo(ChainContext& chain);
 
 // Folds, spreads or pads the block to the layout of the output mode.
 void convert_to_output_layout(ChainContext& chain);

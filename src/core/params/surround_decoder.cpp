@@ -1,8 +1,28 @@
 #include "core/params/surround_decoder.h"
 
 #include "core/params/request.h"
+#include "spatial/upmix/matrix/upmixer.h"
+#include "spatial/upmix/plan/upmixer.h"
 
 using namespace tav;
+
+// The mixer's size does not follow `max_channels`: the working layout may be wider than the output.
+void tav::open_surround_decoder(tav_gmx_instance& core, Arena& arena) {
+    SurroundDecoder& decoder = core.surround_decoder;
+    if (void* memory = arena.take_bytes(TAV_GMX_PVT_ngcs_query_memory(&TAV_GMX_PVT_TAV_GMX_NGCS_MEMORY_INFO))) {
+        decoder.ngcs = TAV_GMX_PVT_ngcs_init(&TAV_GMX_PVT_TAV_GMX_NGCS_MEMORY_INFO, memory);
+    }
+    if (void* memory = arena.take_bytes(TAV_GMX_PVT_ltrt3d_cqmf_query_memory())) {
+        decoder.ltrt3d = TAV_GMX_PVT_ltrt3d_cqmf_init(core.coefs->base_rate, memory);
+    }
+    decoder.upmix_mixer_memory =
+        arena.take_bytes(TAV_GMX_PVT_clvec_buffer_mixer_coefs_query_memory(kMaxChannels, kMaxChannels));
+}
+
+void tav::clear_surround_decoder(const SurroundDecoder& decoder) {
+    TAV_GMX_PVT_ngcs_reset(decoder.ngcs, &TAV_GMX_PVT_TAV_GMX_NGCS_MEMORY_INFO);
+    TAV_GMX_PVT_ltrt3d_cqmf_reset(decoder.ltrt3d);
+}
 
 void tav::commit_surround_decoder(SurroundDecoder& decoder) {
     commit(decoder.enable, decoder.centre_spreading, decoder.ltrt3d_enable, decoder.ltrt3d_mode);

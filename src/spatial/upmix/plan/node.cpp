@@ -1,7 +1,6 @@
 #include "spatial/upmix/plan/node.h"
 
 #include "base/arena.h"
-#include "spatial/upmix/band_smoothing.h"
 #include "spatial/upmix/plan/direct_shaping.h"
 
 using namespace tav;
@@ -9,14 +8,6 @@ using namespace tav;
 namespace {
 
 using Results = tav_gmx_pvt_ngcs_configure_results;
-
-constexpr uint32_t kAttenuationSteps = 16;
-constexpr auto kAttenuation = const_math::tabulate<float, kAttenuationSteps + 1>(
-    [](size_t step) { return const_math::amplitude_from_db(-static_cast<double>(kAttenuationSteps - step) / 8); });
-
-constexpr tav_gmx_pvt_ngcs_coefs kCoefs32k = {kUpmixSmoothing32k, kAttenuation, 0.97265494f};
-constexpr tav_gmx_pvt_ngcs_coefs kCoefs44k = {kUpmixSmoothing44k, kAttenuation, 0.98008245f};
-constexpr tav_gmx_pvt_ngcs_coefs kCoefs48k = {kUpmixSmoothing48k, kAttenuation, 0.9816859f};
 
 constexpr BandSeparation kAllAmbience = {{0, 1}, {}, {}, 1, 1, 0};
 
@@ -47,7 +38,7 @@ CrossFade cross_fade(const BandArray& onsets, float correlation, const float* at
         F4 scale = 0.5f / sqrt(correlation * onset * steady * 0.5f + 0.25f);
         if (attenuation) {
             const auto of = [&](uint32_t i) {
-                return attenuation[static_cast<int32_t>(kAttenuationSteps * onsets[band + i])];
+                return attenuation[static_cast<int32_t>(kAmbienceAttenuationSteps * onsets[band + i])];
             };
             scale *= F4(of(0), of(1), of(2), of(3));
         }
@@ -72,10 +63,6 @@ void blend_tables(float* gains, const AmbienceGains& tables, const CrossFade& fa
 }
 
 }  // namespace
-
-const tav_gmx_pvt_ngcs_coefs& tav::upmix_coefs(uint32_t base_rate) {
-    return for_base_rate(base_rate, kCoefs32k, kCoefs44k, kCoefs48k);
-}
 
 uint32_t TAV_GMX_PVT_ngcs_upmixer_query_memory() { return bytes_for<tav_gmx_pvt_ngcs_upmixer>(); }
 

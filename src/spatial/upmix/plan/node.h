@@ -3,19 +3,13 @@
 // over all of them. During an onset the ambience draws back to the front, so that attacks stay sharp.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "spatial/upmix/plan/coefficients.h"
 #include "spatial/upmix/plan/diffuse.h"
 #include "spatial/upmix/plan/plan.h"
 #include "spatial/upmix/plan/separation.h"
 #include "spatial/upmix/plan/statistics.h"
-
-struct tav_gmx_pvt_ngcs_coefs {
-    tav::BandArray smoothing;
-    std::array<float, 17> attenuation;  // by onset value: -2 dB for steady sound, rising to 0 dB
-    float slow_decay;                   // per block, for a half-life of 0.2 s
-};
 
 struct alignas(32) tav_gmx_pvt_ngcs_upmixer {
     tav_gmx_pvt_ngcs_stats stats;
@@ -29,12 +23,6 @@ struct alignas(32) tav_gmx_pvt_ngcs_configure_results {
     float* mixing_gains;  // [position][band][component]
     tav_gmx_pvt_ngcs_separation separation;
 };
-
-namespace tav {
-
-const tav_gmx_pvt_ngcs_coefs& upmix_coefs(uint32_t base_rate);
-
-}  // namespace tav
 
 extern "C" {
 
