@@ -17,6 +17,7 @@
 #include "core/params/output_routing.h"
 #include "core/params/process_optimizer.h"
 #include "core/params/protection.h"
+#include "core/params/rendering.h"
 #include "core/params/surround_decoder.h"
 #include "core/prepare.h"
 #include "core/tav_gmx.h"
@@ -53,6 +54,7 @@ struct tav_gmx_instance {
 
     // Virtualizers
     tav_gmx_pvt_virtualizer_params virtualizer;
+    tav::Rendering rendering;
 
     // The output layout
     tav::HeightFilter height_filter;

@@ -35,6 +35,9 @@ void open_features(tav_gmx_instance& core, Arena& arena) {
     // Upmixing
     open_surround_decoder(core, arena);
 
+    // Virtualizers
+    if (core.has_virtualizers()) open_rendering(core, arena);
+
     // The output layout
     open_output_routing(core, arena);
 
@@ -92,6 +95,9 @@ void tav_gmx_clear(tav_gmx_instance* core) {
 
     // Upmixing
     clear_surround_decoder(core->surround_decoder);
+
+    // Virtualizers
+    if (core->has_virtualizers()) clear_rendering(core->rendering);
 
     // Back to samples
     if (core->virt_chain != nullptr) clear_device_chain(*core->virt_chain);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/const_math.h"
+#include "support/tuning_blob_writer.h"
 
 namespace tav::test {
 namespace {
@@ -105,6 +106,19 @@ constexpr Switch kSwitches[] = {
      }},
 
     // Virtualizers
+    {"RenderingConfigs",
+     [](Core core, bool on) {
+         constexpr std::array kConfig = {40, 32767, 16384, 8192, 1, 0, 1, 2};
+         tav_gmx_advanced_headphone_virtualizer_rendering_config_set(core, on ? kConfig.data() : nullptr);
+         tav_gmx_advanced_speaker_virtualizer_rendering_config_set(core, on ? kConfig.data() : nullptr);
+         tav_gmx_virtualizer_front_speaker_angle_set(core, on ? 6 : 10);
+     }},
+    {"HeadphoneTuning",
+     [](Core core, bool on) {
+         static const Blob blob =
+             write_tuning_blob(&CORVANE_HPVIRT_TUNING_ROOM_COEF_SR32KHZ, &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ);
+         tav_gmx_advanced_headphone_virtualizer_tuning_set(core, on ? blob.data() : nullptr);
+     }},
     {"BasicVirtualizers",
      [](Core core, bool on) {
          tav_gmx_headphone_virtualizer_mode_set(core, on ? TAV_GMX_VIRTUALIZER_BASIC : TAV_GMX_VIRTUALIZER_ADVANCED);

@@ -37,6 +37,7 @@ void cqmf_process_channels(tav_gmx_mi_metadata* metadata, tav_gmx_instance* core
     pad_extracted_layout(chain);
     run_front_end(chain);
     pad_unmixed_stereo(chain);
+    run_virtualizers(chain);
     convert_to_output_layout(chain);
     run_internal_chain(chain);
     route_to_outputs(chain);
@@ -56,6 +57,9 @@ uint32_t tav::chain_scratch(const tav_gmx_instance& core) {
 
     // Upmixing
     need(upmix_scratch());
+
+    // Virtualizers
+    if (core.has_virtualizers()) need(virtualizer_scratch());
 
     // The output layout
     need(TAV_GMX_PVT_simple_downmixer_query_scratch(coefs.widest_row()));

@@ -69,6 +69,8 @@ ChainSwitches active_switches(const tav_gmx_instance& core, uint32_t input_chann
 
     on.headphone_mode = core.virtualizer.headphone_mode.active;
     on.speaker_mode = core.virtualizer.speaker_mode.active;
+    on.has_renderer = core.rendering.has_headphone_tuning();
+    on.has_adaptive_virtualizer = core.rendering.asv != nullptr;
 
     on.steering_available = !core.buffer.no_metadata || core.has_content_analysis();
     on.steering = core.content.switches.active();

@@ -33,6 +33,10 @@ void run_front_end(ChainContext& chain);
 // The virtualizers need 5.1 at least, which stereo lacks when the matrix upmixer is on with no upmix.
 void pad_unmixed_stereo(ChainContext& chain);
 
+// Renders the block for headphones or for loudspeakers, in the output modes that ask for it.
+void run_virtualizers(ChainContext& chain);
+uint32_t virtualizer_scratch();
+
 // Folds, spreads or pads the block to the layout of the output mode.
 void convert_to_output_layout(ChainContext& chain);
 

@@ -18,6 +18,7 @@ void update_control(tav_gmx_instance* instance) {
 
     // Virtualizers
     if (core.has_virtualizers()) tav_gmx_pvt_virtualizer_update_control(&core.virtualizer, core.coefs->band_ends);
+    commit_rendering(core.rendering);
 
     // The device
     if (core.has_device_processing()) commit_device_tuning(core);

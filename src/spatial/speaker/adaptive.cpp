@@ -140,8 +140,12 @@ void TAV_GMX_PVT_asv_update(tav_gmx_pvt_asv* state, uint32_t rate, uint32_t spea
 }
 
 void TAV_GMX_PVT_asv_direction_eq(const tav_gmx_pvt_asv* state, const clvec_buffer* block, const clvec_buffer* centre) {
-    copy_channel(*centre, 0, *block, kCentre);
-    zero_channel(*block, kCentre);
+    if (block->channels > kCentre) {
+        copy_channel(*centre, 0, *block, kCentre);
+        zero_channel(*block, kCentre);
+    } else {
+        zero_channel(*centre, 0);
+    }
 
     const float* eq = state->front_eq;
     const uint32_t bins = block->bins;
