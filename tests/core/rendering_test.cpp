@@ -135,6 +135,25 @@ TEST(Virtualizers, KeepNothingAcrossAClearOrAnotherMode) {
     }
 }
 
+TEST(Virtualizers, SteeringFadesToTheDryInputAtTheSameVolume) {
+    constexpr int32_t kStraightThrough[] = {16384, 0, 0, 16384};
+    for (const uint32_t mode : {TAV_GMX_OUTPUT_HEADPHONE, TAV_GMX_OUTPUT_VIRTUAL_5_1}) {
+        const auto hear = [&](bool is_steered, int32_t amount) {
+            Rig rig;
+            tav_gmx_output_mode_set(rig, mode, 2, mode == TAV_GMX_OUTPUT_HEADPHONE ? nullptr : kStraightThrough);
+            tav_gmx_surround_decoder_enable_set(rig, 1);
+            tav_gmx_system_gain_set(rig, -160);
+            tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, is_steered);
+            rig.metadata = tav_gmx_mi_metadata{0, 0, 0, 0, amount};
+            return rig.tone_gains_db(kStereo, kLeft, 1000);
+        };
+        const auto dry = hear(true, 0);
+        EXPECT_NEAR(dry[kLeft], -10, 0.1) << mode;
+        EXPECT_LT(dry[kRight], -100) << mode;
+        EXPECT_NEAR(hear(true, INT32_MAX)[kLeft], hear(false, 0)[kLeft] - 2.5, 0.2) << mode;
+    }
+}
+
 TEST(VirtualSpeakers, TheCentreArrivesFlat) {
     for (const uint32_t mode : {TAV_GMX_OUTPUT_VIRTUAL_5_1, TAV_GMX_OUTPUT_VIRTUAL_5_1_2}) {
         Listener listener(mode);
