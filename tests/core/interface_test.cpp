@@ -255,5 +255,18 @@ TEST(CoreInterface, TakesInputThatIsSplitIntoBandsAlready) {
     EXPECT_EQ(prepare(fast, bands), 0);
 }
 
+TEST(CoreInterface, PcmAfterSplitInputDoesNotMeetTheFilterbanksOldHistory) {
+    Rig rig({.variant = kPlain});
+    rig.run(noise_on_all(kStereo, rig.blocks(2), -20));
+    Memory rows(1 << 12);
+    Arena arena(rows.get());
+    const clvec_buffer no_bands = lay_out_rows(arena, 2, 8 * kSlots, 0);
+    Interleaved<float> out(TAV_GMX_SAMPLE_FLOAT, 2, rig.blocks(8));
+    ASSERT_EQ(prepare(rig, no_bands), 2);
+    tav_gmx_process(rig, &out.buffer, rig.scratch());
+    EXPECT_EQ(prepare(rig, out.buffer, k5_1), 0);
+    EXPECT_EQ(peak(rig.run(silence(kStereo, rig.blocks(4)))[kLeft]), 0);
+}
+
 }  // namespace
 }  // namespace tav::test

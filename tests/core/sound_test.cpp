@@ -259,6 +259,11 @@ TEST(CoreSound, ACustomMatrixMixesTheChannelsOfTheMode) {
     tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_5_1, 3, matrix.data());
     expect_matrix(rig, k5_1, {{0.25, 0, 0.5, 0, 0, 0}, {0, 1, 0.5, 0, 0, 0}, {0, 0, 0, 0, 0.25, 0.5}});
 
+    // More outputs than inputs.
+    const std::array<tav_gmx_mix_matrix, 6> widening = {0, 16384, 8192, 16384, 0, 4096};
+    tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_STEREO, 3, widening.data());
+    expect_matrix(rig, kStereo, {{0, 1}, {1, 0}, {0.5, 0.25}});
+
     // This mode is rendered to stereo or to six channels, as the speaker virtualizer's mode says.
     tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_VIRTUAL_5_1, 3, matrix.data());
     for (const int32_t mode : {TAV_GMX_VIRTUALIZER_ADVANCED, TAV_GMX_VIRTUALIZER_BASIC}) {

@@ -4,4 +4,4 @@
 #include "core/tav_gmx.h"
 
 // Does nothing unless the instance is dirty.
-extern "C" void update_control(tav_gmx_instance* core);
+extern "C" void update_control(tav_gmx_instance* instance);
