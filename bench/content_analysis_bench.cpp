@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include "mi/steering/steering.h"
 #include "support/hybrid_block.h"
@@ -17,16 +18,28 @@ constexpr uint32_t kBlocksPerClip = 8;
 // Longer than the longest history, and with pauses, so that no feature takes a short cut.
 constexpr uint32_t kLoopBlocks = 1400;
 
-std::deque<HybridBlock> syllables_of_noise() {
-    std::deque<HybridBlock> blocks;
-    Random random(1);
-    for (uint32_t i = 0; i < kLoopBlocks; ++i) {
-        const float amplitude = 0.05f * std::fabs(std::sin(0.07f * static_cast<float>(i))) * (1.5f + random.uniform());
-        HybridBlock& block = blocks.emplace_back(2);
-        for (const uint32_t channel : {kLeft, kRight}) block.fill_with_noise(channel, random, amplitude);
+// Made of few blocks, which stay in the cache as the chain's own block does.
+class SyllablesOfNoise {
+public:
+    SyllablesOfNoise() {
+        constexpr uint32_t kLevels = 32;
+        Random random(1);
+        for (uint32_t level = 0; level < kLevels; ++level) {
+            HybridBlock& block = levels_.emplace_back(2);
+            for (const uint32_t channel : {kLeft, kRight}) block.fill_with_noise(channel, random, 0.004f * level);
+        }
+        for (uint32_t i = 0; i < kLoopBlocks; ++i) {
+            const double envelope = std::fabs(std::sin(0.07 * i)) * (0.6 + 0.39 * random.uniform());
+            loop_.push_back(&levels_[static_cast<size_t>(envelope * kLevels)].view);
+        }
     }
-    return blocks;
-}
+
+    const clvec_buffer* block(uint32_t index) const { return loop_[index % kLoopBlocks]; }
+
+private:
+    std::deque<HybridBlock> levels_;
+    std::vector<const clvec_buffer*> loop_;
+};
 
 void content_analysis(benchmark::State& run, bool legacy, bool binaural) {
     using Clock = std::chrono::steady_clock;
@@ -36,12 +49,10 @@ void content_analysis(benchmark::State& run, bool legacy, bool binaural) {
     tav_gmx_pvt_mi_tav_state* state = TAV_GMX_PVT_mi_tav_init(&info, memory.get());
     TAV_GMX_PVT_mi_tav_set_enable(state, legacy, binaural);
 
-    const std::deque<HybridBlock> blocks = syllables_of_noise();
+    const SyllablesOfNoise input;
     tav_gmx_pvt_mi_steering steering;
     uint32_t count = 0;
-    const auto process = [&] {
-        TAV_GMX_PVT_mi_tav_process(state, &blocks[count++ % kLoopBlocks].view, &steering, scratch.get());
-    };
+    const auto process = [&] { TAV_GMX_PVT_mi_tav_process(state, input.block(count++), &steering, scratch.get()); };
     while (count < kLoopBlocks) process();
 
     std::chrono::duration<double, std::micro> clip_time{};
