@@ -11,6 +11,7 @@
 #include "signal/bands.h"
 
 struct tav_gmx_pvt_ngcs_coefs;
+struct tav_gmx_pvt_volume_and_ieq_tuning;
 
 struct tav_gmx_pvt_coefs {
     int32_t sample_rate;
@@ -36,8 +37,7 @@ struct tav_gmx_pvt_coefs {
     const float* height_filter_curve_a;  // per bin: the mild curve
     const float* height_filter_curve_b;  // and the strong one
 
-    float leveler_rate_term;
-    float leveler_rate_inverse;
+    const tav_gmx_pvt_volume_and_ieq_tuning* leveler_coefs;
 
     const float* sv_bin_table;
 

@@ -5,6 +5,7 @@
 
 #include "base/arena.h"
 #include "dynamics/band_gains.h"
+#include "dynamics/leveller/volume_and_ieq.h"
 #include "dynamics/visualizer.h"
 
 namespace tav {
@@ -129,11 +130,28 @@ void follow_regulator_switches(const Pass& pass) {
     follow_switch(state.woofer_regulator, state.woofer_regulator_was_on, pass.settings.woofer.is_regulated, mode);
 }
 
-void measure_levels(const Pass& pass) {
+void measure_levels(const Pass& pass, tav_gmx_pvt_log_gain reference) {
     BandVectors& vectors = pass.vectors;
     vectors.levels.channels = vectors.gains.channels = pass.live.count;
-    TAV_GMX_PVT_q2le_process(&pass.block.clvec, -pass.settings.gains.shift, pass.coefs.band_ends,
+    TAV_GMX_PVT_q2le_process(&pass.block.clvec, reference - pass.settings.gains.shift, pass.coefs.band_ends,
                              pass.coefs.band_level_factor, pass.live.group_of.data(), &vectors.levels, &vectors.gains);
+}
+
+// The leveller judges the programme on the front end's scale: from full scale, and before the pre-gain and the volume.
+void measure_and_level(Pass& pass, void* scratch) {
+    const LevelerStage& leveler = pass.settings.leveler;
+    if (leveler.runs_late()) {
+        const DeviceGains& gains = pass.settings.gains;
+        const tav_gmx_pvt_log_gain reference = std::max(gains.pre + gains.applied, kLogSilence) + kDeviceFullScale;
+        measure_levels(pass, reference);
+        pass.boost = leveler.run_late(pass.boost, pass.vectors, pass.reports.visualizer.gains, scratch);
+        for (float* row : std::span(pass.vectors.levels.rows, pass.live.count)) {
+            for (float& level : std::span(row, pass.coefs.band_count)) level += reference;
+        }
+    } else {
+        measure_levels(pass, 0.0f);
+    }
+    if (leveler.has_late_gains()) leveler.add_late_gains(pass.vectors);
 }
 
 void add_curve(const BandVectors& vectors, uint32_t group, const tav_gmx_pvt_log_gain* curve) {
@@ -211,6 +229,7 @@ void regulate(const Pass& pass, const ProgrammeLevels& programme) {
         .programme_levels = main_programme.get(),
         .stress_amounts = std::span(active.stress_amounts).first(active.stress_count),
         .distortion_slope = active.distortion_slope,
+        .is_silence = pass.settings.leveler.found_long_silence(),
         .sibilance_enable = active.sibilance_enable,
         .sibilance_amounts = std::span(active.sibilance_amounts).first(active.sibilance_count)};
     regulate_groups(pass, state.regulator, main_input, pass.reports.tuning_info.main, is_main);
@@ -234,18 +253,18 @@ tav_gmx_pvt_log_gain boost_that_fits(const Pass& pass) {
 }
 
 // Returns the gain that is left for the end chain.
-tav_gmx_pvt_log_gain process_bands(Pass& pass) {
+tav_gmx_pvt_log_gain process_bands(Pass& pass, void* scratch) {
     const tav_gmx_pvt_log_gain shift = pass.settings.gains.shift;
     follow_regulator_switches(pass);
     apply_complex_equalizer(*pass.tuning.complex_equalizer, pass.block);
-    measure_levels(pass);
+    measure_and_level(pass, scratch);
 
     ProgrammeLevels programme;
     if (pass.tuning.regulator.active.speaker_distortion_enable) {
         programme.take(pass.vectors.levels, pass.live, *pass.tuning.complex_equalizer);
     }
     add_listener_curves(pass);
-    if (!has_band_gains(pass.tuning)) return boost_that_fits(pass) + shift;
+    if (!has_band_gains(pass.tuning) && !pass.settings.leveler.has_late_gains()) return boost_that_fits(pass) + shift;
 
     add_optimizer_curves(pass);
     compress_bass(pass);
@@ -273,7 +292,7 @@ uint32_t TAV_GMX_PVT_tav_gmx_virt_chain_query_mem(const tav_gmx_pvt_coefs* coefs
 }
 
 uint32_t TAV_GMX_PVT_tav_gmx_virt_chain_query_scratch(const tav_gmx_pvt_coefs* coefs) {
-    return TAV_GMX_PVT_tav_gmx_end_chain_query_scratch(coefs);
+    return std::max(TAV_GMX_PVT_volume_and_ieq_query_scratch(), TAV_GMX_PVT_tav_gmx_end_chain_query_scratch(coefs));
 }
 
 State* TAV_GMX_PVT_tav_gmx_virt_chain_init(void* memory, uint32_t channels, const tav_gmx_pvt_coefs* coefs) {
@@ -296,7 +315,7 @@ void TAV_GMX_PVT_tav_gmx_virt_chain_process(State* state, const Settings* settin
                  .reports = *reports,
                  .live = LiveChannels(*block),
                  .boost = settings->gains.boost};
-    const tav_gmx_pvt_log_gain output_gain = process_bands(pass);
+    const tav_gmx_pvt_log_gain output_gain = process_bands(pass, scratch);
     TAV_GMX_PVT_tav_gmx_end_chain_process(state->end_chain, coefs, block, out, output_gain, settings->legacy,
                                           settings->woofer.is_regulated, settings->woofer.channel,
                                           settings->limiter_peak, &settings->hearing_protection, scratch);

@@ -1,10 +1,12 @@
 // The tail of the full variant, which fits the audio to the playback device: the equalizers, the bass enhancer, the
 // bass compressor and the two regulators, and then the end chain, which it owns. Apart from the complex equalizer they
 // all work on band gains, with every live channel as a group of its own, and the bins are multiplied once.
+// The leveller goes ahead of them when it runs late.
 #pragma once
 
 #include <cstdint>
 
+#include "core/chain/leveler_stage.h"
 #include "core/end_chain.h"
 #include "core/params/device.h"
 #include "dynamics/bass/bass_compressor.h"
@@ -31,7 +33,8 @@ struct DeviceGains {
     tav_gmx_pvt_log_gain boost;    // of the system gain, still to be applied as far as the bands have room
     tav_gmx_pvt_log_gain shift;    // left by the internal chain, to be applied in full
     tav_gmx_pvt_log_gain applied;  // of the system gain, in the audio already
-    tav_gmx_pvt_log_gain post;     // applied by the caller behind the core
+    tav_gmx_pvt_log_gain pre;      // applied by the caller ahead of the core
+    tav_gmx_pvt_log_gain post;     // and behind it
 };
 
 // What the chain leaves behind besides the samples.
@@ -46,6 +49,7 @@ struct tav_gmx_pvt_virt_chain_settings {
     const tav::DeviceTuning& tuning;  // only its active values are read
     tav::DeviceGains gains;
     tav::WooferChoice woofer;
+    const tav::LevelerStage& leveler;
 
     // For the end chain
     bool legacy;

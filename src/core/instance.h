@@ -14,6 +14,7 @@
 #include "core/params/device.h"
 #include "core/params/dialogue.h"
 #include "core/params/height_filter.h"
+#include "core/params/leveler.h"
 #include "core/params/output_routing.h"
 #include "core/params/process_optimizer.h"
 #include "core/params/protection.h"
@@ -50,6 +51,7 @@ struct tav_gmx_instance {
 
     // Loudness
     tav_gmx_pvt_sysgains gains;
+    tav::Leveler leveler;
     tav::Dialogue dialogue;
 
     // Virtualizers
@@ -62,6 +64,7 @@ struct tav_gmx_instance {
     tav::OutputRouting output;
 
     // The device
+    uint32_t bass_delay_blocks = 0;  // by which the bass path delays the audio, rounded up
     tav_gmx_pvt_bass_extraction_params bass_extraction;
     tav::DeviceTuning device;
     tav_gmx_pvt_virt_chain_state* virt_chain = nullptr;  // in the full variant; it has an end chain of its own

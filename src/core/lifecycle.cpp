@@ -35,6 +35,9 @@ void open_features(tav_gmx_instance& core, Arena& arena) {
     // Upmixing
     open_surround_decoder(core, arena);
 
+    // Loudness
+    open_leveler(core, arena);
+
     // Virtualizers
     if (core.has_virtualizers()) open_rendering(core, arena);
 
@@ -95,6 +98,9 @@ void tav_gmx_clear(tav_gmx_instance* core) {
 
     // Upmixing
     clear_surround_decoder(core->surround_decoder);
+
+    // Loudness
+    clear_leveler(core->leveler);
 
     // Virtualizers
     if (core->has_virtualizers()) clear_rendering(core->rendering);

@@ -100,8 +100,8 @@ int32_t prepare_metadata(tav_gmx_instance* core, tav_gmx_process_format format, 
     if (!is_input_layout(format, channels)) return refuse(buffer);
     buffer.was_complex = is_complex;
 
-    buffer.drc_custom = profile != nullptr;
-    if (buffer.drc_custom) buffer.drc_profile = *profile;
+    core->leveler.params.custom_drc_valid = profile != nullptr;
+    if (profile != nullptr) core->leveler.params.custom_drc_profile = *profile;
     buffer.render_matrix = matrix != nullptr ? matrix : &kIdentityMatrix;
     buffer.no_metadata = metadata == nullptr || !is_complete(*metadata);
     if (!buffer.no_metadata) steer_by(*metadata, core->steering);

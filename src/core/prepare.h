@@ -27,8 +27,6 @@ struct PreparedBuffer {
     bool no_metadata_at_commit = true;
 
     DownmixGains downmix;
-    bool drc_custom = false;
-    tav_gmx_drc_profile drc_profile{};
     const tav_gmx_render_matrix* render_matrix = nullptr;
 
     uint32_t input_channels() const { return channel_count(input_format); }

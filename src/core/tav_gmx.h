@@ -17,6 +17,7 @@
 #include "core/api/device.h"
 #include "core/api/dialogue.h"
 #include "core/api/gains.h"
+#include "core/api/leveler.h"
 #include "core/api/output.h"
 #include "core/api/spatial.h"
 #include "core/api/steering.h"

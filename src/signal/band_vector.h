@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 #include "signal/bands.h"
@@ -26,10 +25,9 @@ namespace tav {
 
 using BandArray = std::array<float, kMaxBands>;
 
-// Adds a processor's gains, rounded down. `db16_per_unit` is for gains that are not in the log unit.
-inline void report_gains(tav_gmx_pvt_band_gain_accumulator& reported, const float* gains, uint32_t bands,
-                         float db16_per_unit = kDb16PerLogUnit) {
-    for (uint32_t b = 0; b < bands; ++b) reported[b] += static_cast<int32_t>(std::floor(gains[b] * db16_per_unit));
+inline void report_gains(tav_gmx_pvt_band_gain_accumulator& reported, const tav_gmx_pvt_log_gain* gains,
+                         uint32_t bands) {
+    for (uint32_t b = 0; b < bands; ++b) reported[b] += db16_from_log_gain(gains[b]);
 }
 
 // The gains lie right behind the levels.

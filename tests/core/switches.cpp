@@ -104,6 +104,26 @@ constexpr Switch kSwitches[] = {
          tav_gmx_system_gain_set(core, on ? 96 : 0);
          tav_gmx_calibration_boost_set(core, on ? 48 : 0);
      }},
+    {"Leveler",
+     [](Core core, bool on) {
+         tav_gmx_volume_leveler_enable_set(core, on);
+         tav_gmx_volume_leveler_compressor_enable_set(core, on);
+         tav_gmx_volume_leveler_amount_set(core, on ? 99 : -1);
+         tav_gmx_volume_leveler_in_target_set(core, on ? -640 : -320);
+     }},
+    {"IntelligentEqualizer",
+     [](Core core, bool on) {
+         constexpr std::array kHz = {100, 10000};
+         constexpr std::array kGains = {96, -96};
+         tav_gmx_ieq_enable_set(core, on);
+         tav_gmx_ieq_amount_set(core, on ? 16 : 0);
+         tav_gmx_ieq_bands_set(core, on ? 2 : 1, kHz.data(), kGains.data());
+     }},
+    {"VolumeModeler",
+     [](Core core, bool on) {
+         tav_gmx_volume_modeler_enable_set(core, on);
+         tav_gmx_postgain_set(core, on ? -480 : 0);
+     }},
 
     // Virtualizers
     {"RenderingConfigs",

@@ -58,6 +58,9 @@ uint32_t tav::chain_scratch(const tav_gmx_instance& core) {
     // Upmixing
     need(upmix_scratch());
 
+    // Loudness
+    need(TAV_GMX_PVT_volume_and_ieq_query_scratch());
+
     // Virtualizers
     if (core.has_virtualizers()) need(virtualizer_scratch());
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/chain/decisions.h"
+#include "core/chain/leveler_stage.h"
 #include "core/device_chain.h"
 #include "core/instance.h"
 #include "signal/band_vector.h"
@@ -33,6 +34,7 @@ struct ChainContext {
 
     BandVectorStorage bands{0, coefs.band_count};
     VisualizerSums visualizer{};
+    LevelerStage leveler{core, decisions};
 
     // What the internal chain left for the end of the chain to apply.
     tav_gmx_pvt_log_gain shift_gain = 0.0f;

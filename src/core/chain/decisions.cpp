@@ -27,7 +27,7 @@ void choose_virtualizer(const ChainSwitches& on, Decisions& chosen) {
 }
 
 void choose_steering(const ChainSwitches& on, Decisions& chosen) {
-    const SteeringEnables& steers = on.steering;
+    const SteeringEnables& steers = chosen.steering = on.steering;
     chosen.any_steering = steers.dialog_enhancer || steers.adaptive_virtualizer || steers.leveler || steers.ieq ||
                           steers.surround_compressor;
     if (on.input_channels != 2) return;
@@ -46,7 +46,7 @@ void choose_steering(const ChainSwitches& on, Decisions& chosen) {
 void choose_leveler_path(const ChainSwitches& on, Decisions& chosen) {
     chosen.leveler_active = on.leveler || on.volume_modeler || on.ieq;
     if (!chosen.leveler_active) return;
-    const bool is_late = chosen.advanced_speaker_steering || chosen.headphone_steering;
+    const bool is_late = on.has_device_chain && (chosen.advanced_speaker_steering || chosen.headphone_steering);
     chosen.leveler_path = is_late ? LevelerPath::kLate : LevelerPath::kEarly;
 }
 
@@ -74,6 +74,11 @@ ChainSwitches active_switches(const tav_gmx_instance& core, uint32_t input_chann
 
     on.steering_available = !core.buffer.no_metadata || core.has_content_analysis();
     on.steering = core.content.switches.active();
+
+    on.leveler = core.leveler.params.leveler_enable.active;
+    on.volume_modeler = core.leveler.params.modeler_enable.active;
+    on.ieq = core.leveler.params.ieq_enable.active;
+    on.has_device_chain = core.has_device_processing();
 
     on.system_gain = core.gains.system_gain.active;
     on.calibration_boost = core.gains.calibration_boost.active;

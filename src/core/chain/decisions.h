@@ -34,6 +34,7 @@ struct ChainSwitches {
     bool leveler = false;
     bool volume_modeler = false;
     bool ieq = false;
+    bool has_device_chain = true;  // without one the leveller cannot run late
 
     tav_gmx_pvt_log_gain system_gain = 0.0f;
     tav_gmx_pvt_log_gain calibration_boost = 0.0f;
@@ -52,6 +53,8 @@ struct Decisions {
     bool advanced_headphone;
     bool advanced_speaker;
     tav_gmx_process_format virtualizer_format;  // the layout ahead of the custom matrix
+
+    SteeringEnables steering;
 
     // Steering fades between a stereo input and its virtualized form.
     bool any_steering;  // of a module other than the binaural switch

@@ -75,7 +75,7 @@ void measure_levels(ChainContext& chain, const GroupMap& groups) {
     if (is_mono(block)) std::fill_n(vectors.levels.rows[kSideGroup], kMaxBands, kLogSilence);
 }
 
-bool has_band_processors(const ChainContext& chain) { return chain.decisions.leveler_path == LevelerPath::kEarly; }
+bool has_band_processors(const ChainContext& chain) { return chain.leveler.runs_early(); }
 
 tav_gmx_pvt_log_gain volume_cut(const tav_gmx_pvt_cqmf_block& block) { return std::min(block.pending_gain, 0.0f); }
 
@@ -85,6 +85,8 @@ void process_bands(ChainContext& chain) {
     const GroupMap groups = groups_of(block);
     if (is_stereo(block)) for_both_bands(block, swap_mid_side);
     measure_levels(chain, groups);
+
+    if (chain.leveler.runs_early()) chain.leveler.run_early(block, vectors, chain.visualizer.gains, chain.scratch);
 
     if (is_mono(block)) vectors.levels.channels = vectors.gains.channels = 1;
     const float ceiling = rendered_channels(chain) >= chain.decisions.input_channels ? kCeiling : kCeilingBeforeFold;
@@ -96,6 +98,7 @@ void process_bands(ChainContext& chain) {
 
 void run_front_end(ChainContext& chain) {
     tav_gmx_pvt_cqmf_block& block = chain.block;
+    chain.leveler.set_up(group_count(block));
     if (has_band_processors(chain)) {
         process_bands(chain);
     } else {

@@ -31,8 +31,10 @@ void run_device_chain(ChainContext& chain, tav_gmx_pvt_log_gain boost) {
                                                       .gains = {.boost = boost,
                                                                 .shift = chain.shift_gain,
                                                                 .applied = chain.block.applied_gain,
+                                                                .pre = core.gains.pregain.active,
                                                                 .post = core.gains.postgain.active},
                                                       .woofer = chain.woofer,
+                                                      .leveler = chain.leveler,
                                                       .legacy = chain.legacy,
                                                       .limiter_peak = core.protection.limiter_peak.active,
                                                       .hearing_protection = core.protection.hearing.active()};

@@ -30,6 +30,7 @@ void update_control(tav_gmx_instance* instance) {
     // Loudness
     commit_dialogue(core.dialogue);
     tav_gmx_pvt_sysgains_update_control(&core.gains);
+    commit_leveler(core);
 
     // The output
     commit_protection(core.protection);

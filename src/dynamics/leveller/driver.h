@@ -17,11 +17,12 @@ struct LevelerSteering {
 struct LevelerGains {
     // A pending cut goes into the band gains and so becomes applied. A boost stays pending, and a rise from the input
     // to the output target joins it.
-    tav_gmx_pvt_log_gain pending;
-    tav_gmx_pvt_log_gain applied;
+    tav_gmx_pvt_log_gain pending = 0.0f;
+    tav_gmx_pvt_log_gain applied = 0.0f;
 
-    tav_gmx_pvt_log_gain output;  // written while any of the three is on: an estimate of the leveller's wideband gain
-    float noise_weight;           // written: 1 for programme, 0 for noise
+    tav_gmx_pvt_log_gain output =
+        0.0f;                   // written while any of the three is on: an estimate of the leveller's wideband gain
+    float noise_weight = 1.0f;  // written: 1 for programme, 0 for noise
 };
 
 }  // namespace tav

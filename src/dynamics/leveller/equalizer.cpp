@@ -1,6 +1,7 @@
 #include "dynamics/leveller/equalizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace tav;
@@ -71,7 +72,9 @@ void apply_gains(const State& state, const tav_gmx_pvt_band_smoother& smoother, 
         map_bands(sone.accumulators[slot], input.bands, std::plus<F4>(), sone.accumulators[slot], gains.data());
     }
     // The gain calculation reports these gains again, so the visualizer shows the equalizer at double weight.
-    if (reported) report_gains(*reported, gains.data(), input.bands, kDb16PerQuarterLoudness);
+    for (uint32_t b = 0; reported && b < input.bands; ++b) {
+        (*reported)[b] += static_cast<int32_t>(std::floor(gains[b] * kDb16PerQuarterLoudness));
+    }
 }
 
 }  // namespace

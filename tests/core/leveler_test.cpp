@@ -1,0 +1,172 @@
+// The leveller, the intelligent equalizer and the volume modeler as a caller hears them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/chain/leveler_stage.h"
+#include "core/instance.h"
+#include "core/rig.h"
+
+namespace tav::test {
+namespace {
+
+constexpr double kTwoChannelsDb = 3.01;
+
+void open_bare(Rig& rig) {
+    tav_gmx_volmax_boost_set(rig, 0);
+    tav_gmx_regulator_enable_set(rig, 0);
+}
+
+void switch_leveler_on(Rig& rig) {
+    tav_gmx_volume_leveler_enable_set(rig, 1);
+    tav_gmx_volume_leveler_compressor_enable_set(rig, 1);
+}
+
+// The same pink noise in the first two channels; the level is of both together.
+Audio programme(const Rig& rig, double seconds, double level_db, tav_gmx_process_format format = kStereo) {
+    Audio audio = silence(format, rig.seconds(seconds));
+    std::fill_n(audio.begin(), std::min<size_t>(audio.size(), 2),
+                pink_noise(audio[0].size(), level_db - kTwoChannelsDb, 1));
+    return audio;
+}
+
+// The left output of a rig with `change` over that of one without, both after `set_up`.
+template <typename SetUp, typename Change>
+double effect_db(const RigOptions& options, double seconds, double level_db, tav_gmx_process_format format,
+                 SetUp set_up, Change change) {
+    Rig plain(options), changed(options);
+    for (Rig* rig : {&plain, &changed}) {
+        open_bare(*rig);
+        set_up(*rig);
+    }
+    change(changed);
+    const Audio input = programme(plain, seconds, level_db, format);
+    return rms_db(second_half(changed.run(input, format)[0])) - rms_db(second_half(plain.run(input, format)[0]));
+}
+
+constexpr auto kAsItIs = [](Rig&) {};
+
+TEST(CoreLevelerLong, BringsNoiseOfAnyLevelTowardTheTarget) {
+    for (const auto& [level, gain] : {std::pair(-45, 11), {-35, 3}, {-25, 0}, {-15, -5}}) {
+        EXPECT_NEAR(effect_db({}, 10, level, kStereo, kAsItIs, switch_leveler_on), gain, 1.5) << level;
+    }
+}
+
+TEST(CoreLevelerLong, WorksAlikeAtEveryRateAndInEveryLayout) {
+    const auto gain = [](int32_t rate, tav_gmx_process_format format, double level) {
+        return effect_db({.rate = rate}, 0.6, level, format, kAsItIs, switch_leveler_on);
+    };
+    for (const double level : {-45, -10}) {
+        const double usual = gain(48000, kStereo, level);
+        for (const int32_t rate : kRates) EXPECT_NEAR(gain(rate, kStereo, level), usual, 1) << rate;
+        for (const auto format : kInputFormats) EXPECT_NEAR(gain(48000, format, level), usual, 3) << format;
+    }
+}
+
+TEST(CoreLeveler, TheTargetsTheVolumeAndTheVolmaxBoostMoveTheOutputOnly) {
+    const struct {
+        int32_t (*set)(tav_gmx_instance*, int32_t);
+        tav_gmx_db16 value;
+        double db;
+    } cases[] = {{tav_gmx_volume_leveler_out_target_set, -480, -10},
+                 {tav_gmx_volume_leveler_out_target_set, -224, 6},
+                 {tav_gmx_system_gain_set, -320, -20},
+                 {tav_gmx_volmax_boost_set, 96, 6}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(effect_db({}, 0.15, -40, kStereo, switch_leveler_on, [&](Rig& rig) { c.set(rig, c.value); }), c.db,
+                    0.1);
+    }
+}
+
+TEST(CoreLeveler, ThePregainTheAmountAndACallersProfileChangeTheGain) {
+    const auto effect = [](auto change) { return effect_db({}, 0.2, -45, kStereo, switch_leveler_on, change); };
+    EXPECT_LT(effect([](Rig& rig) { tav_gmx_pregain_set(rig, -320); }), -6) << "the programme is really at -25 dB";
+    EXPECT_LT(effect([](Rig& rig) { tav_gmx_volume_leveler_amount_set(rig, 0); }), -2);
+    EXPECT_LT(effect([](Rig& rig) { rig.profile = {-20, 0, {}, 0, 0, 0, {}, 10, 100, 5, 40}; }), -6);
+}
+
+// The change of two tones' levels by `change`, the higher relative to the lower.
+template <typename Change>
+double tilt_db(double low_db, double high_db, Change change) {
+    constexpr double kLowHz = 140;
+    constexpr double kHighHz = 4700;
+    Rig rig;
+    open_bare(rig);
+    change(rig);
+    const size_t length = rig.seconds(0.3);
+    const Signal in = mixed(mixed(sine(length, kLowHz, 48000, low_db), sine(length, kHighHz, 48000, high_db)),
+                            pink_noise(length, -60, 1));
+    const Signal out = rig.run({in, in})[0];
+    return (tone_db(second_half(out), kHighHz, 48000) - high_db) - (tone_db(second_half(out), kLowHz, 48000) - low_db);
+}
+
+TEST(CoreLeveler, TheEqualizerFollowsTheProgrammeAndItsBands) {
+    constexpr std::array kHz = {500, 2000};
+    constexpr std::array kBright = {-96, 96};
+    const auto on = [](Rig& rig) { tav_gmx_ieq_enable_set(rig, 1); };
+    const auto bright = [&](Rig& rig) {
+        on(rig);
+        tav_gmx_ieq_bands_set(rig, 2, kHz.data(), kBright.data());
+    };
+    const auto then_refused = [&](Rig& rig) {
+        constexpr std::array kFalling = {500, 400};
+        bright(rig);
+        tav_gmx_ieq_bands_set(rig, 2, kFalling.data(), kFalling.data());
+        tav_gmx_ieq_bands_set(rig, 0, nullptr, nullptr);
+    };
+    const double dull = tilt_db(-15, -45, on);
+    EXPECT_GT(dull, tilt_db(-45, -15, on) + 3);
+    EXPECT_GT(tilt_db(-15, -45, bright), dull + 3);
+    EXPECT_EQ(tilt_db(-15, -45, then_refused), tilt_db(-15, -45, bright));
+}
+
+TEST(CoreLeveler, TheModelerRaisesTheBassAsThePostgainFalls) {
+    const auto tilt_at = [](tav_gmx_db16 postgain) {
+        return tilt_db(-25, -25, [=](Rig& rig) {
+            tav_gmx_volume_modeler_enable_set(rig, 1);
+            tav_gmx_postgain_set(rig, postgain);
+        });
+    };
+    EXPECT_NEAR(tilt_at(0), 0, 0.1);
+    EXPECT_LT(tilt_at(-320), -2);
+    EXPECT_LT(tilt_at(-640), tilt_at(-320) - 2);
+}
+
+TEST(CoreLeveler, TheCallersMetadataSteersTheEqualizer) {
+    const auto with_weight = [](int32_t weight) {
+        return tilt_db(-45, -15, [=](Rig& rig) {
+            tav_gmx_ieq_enable_set(rig, 1);
+            tav_gmx_mi2ieq_steering_enable_set(rig, 1);
+            rig.metadata = {INT32_MAX, weight, 0, 0, INT32_MAX};
+        });
+    };
+    EXPECT_NEAR(with_weight(0), 0, 0.6);
+    EXPECT_LT(with_weight(INT32_MAX), -3);
+}
+
+TEST(CoreLeveler, AudioInsideTheBassDelayIsLevelledOnce) {
+    Rig rig;
+    switch_leveler_on(rig);
+    rig.run(silence(kStereo, rig.blocks(1)));
+    tav_gmx_instance& core = *rig;
+    core.bass_delay_blocks = 2;
+    // Early, Late or paused (-); lower case while the late gains are held.
+    std::string seen;
+    for (const char wanted : std::string("ELLLLEEEE0L")) {
+        Decisions decisions{};
+        decisions.leveler_active = wanted != '0';
+        if (decisions.leveler_active) decisions.leveler_path = wanted == 'E' ? LevelerPath::kEarly : LevelerPath::kLate;
+        const LevelerStage stage(core, decisions);
+        stage.set_up(2);
+        const BandVectorStorage bands(2, kMaxBands);
+        tav_gmx_pvt_cqmf_block block{};
+        tav_gmx_pvt_band_gain_accumulator reported{};
+        if (stage.runs_early()) stage.run_early(block, bands.vectors, reported, rig.scratch());
+        if (stage.runs_late()) stage.run_late(0, bands.vectors, reported, rig.scratch());
+        seen += stage.runs_late() ? 'L' : !stage.runs_early() ? '-' : stage.has_late_gains() ? 'e' : 'E';
+    }
+    EXPECT_EQ(seen, "E--LLeeEE-L");
+}
+
+}  // namespace
+}  // namespace tav::test
