@@ -85,6 +85,65 @@ TEST(CoreLeveler, ThePregainTheAmountAndACallersProfileChangeTheGain) {
     EXPECT_LT(effect([](Rig& rig) { rig.profile = {-20, 0, {}, 0, 0, 0, {}, 10, 100, 5, 40}; }), -6);
 }
 
+// With the virtualizer steered to 0 only the dry input is heard, which an early leveller would not reach.
+void steer_virtualizer(Rig& rig, tav_gmx_output_mode mode, int32_t amount) {
+    constexpr int32_t kStraightThrough[] = {16384, 0, 0, 16384};
+    tav_gmx_output_mode_set(rig, mode, 2, mode == TAV_GMX_OUTPUT_HEADPHONE ? nullptr : kStraightThrough);
+    tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, 1);
+    rig.metadata = {INT32_MAX, INT32_MAX, 0, 0, amount};
+}
+
+TEST(CoreLevelerLong, LateItLevelsTheSteeredMixAsItWouldTheInput) {
+    const struct {
+        int32_t rate;
+        tav_gmx_output_mode mode;
+        double level;
+        tav_gmx_db16 volume, pregain, out_target;
+    } cases[] = {{48000, TAV_GMX_OUTPUT_HEADPHONE, -45, 0, 0, -320},
+                 {48000, TAV_GMX_OUTPUT_VIRTUAL_5_1, -15, -480, 0, -480},
+                 {32000, TAV_GMX_OUTPUT_HEADPHONE, -45, 48, -320, -224},
+                 {96000, TAV_GMX_OUTPUT_HEADPHONE, -15, 0, 0, -320}};
+    for (const auto& c : cases) {
+        const auto early = [&](Rig& rig) {
+            tav_gmx_system_gain_set(rig, c.volume);
+            tav_gmx_pregain_set(rig, c.pregain);
+            tav_gmx_volume_leveler_out_target_set(rig, c.out_target);
+        };
+        const auto late = [&](Rig& rig) {
+            early(rig);
+            steer_virtualizer(rig, c.mode, 0);
+        };
+        const double expected = effect_db({.rate = c.rate}, 0.5, c.level, kStereo, early, switch_leveler_on);
+        EXPECT_GT(std::abs(expected), 3);
+        EXPECT_NEAR(effect_db({.rate = c.rate}, 0.5, c.level, kStereo, late, switch_leveler_on), expected, 0.3);
+    }
+}
+
+TEST(CoreLeveler, WithoutADeviceChainItRunsEarlyEvenWhenTheVirtualizerIsSteered) {
+    const auto wet = [](Rig& rig) { steer_virtualizer(rig, TAV_GMX_OUTPUT_HEADPHONE, INT32_MAX); };
+    EXPECT_GT(effect_db({.variant = TAV_GMX_VARIANT_NO_DEVICE_PROCESSING}, 0.15, -45, kStereo, wet, switch_leveler_on),
+              6);
+}
+
+TEST(CoreLevelerLong, SteeredItLeavesRumbleSoftInStereoOnly) {
+    const auto steering_db = [](tav_gmx_process_format format) {
+        const auto level = [=](bool is_steered) {
+            Rig rig;
+            switch_leveler_on(rig);
+            tav_gmx_mi2zv_leveler_steering_enable_set(rig, is_steered);
+            rig.metadata = {INT32_MAX, INT32_MAX, 0, 0, INT32_MAX};
+            Audio rumble = programme(rig, 4, -50, format);
+            float held = 0;
+            for (float& x : rumble[0]) x = held += 0.03f * (x - held);
+            rumble[1] = rumble[0];
+            return rms_db(second_half(rig.run(rumble, format)[0]));
+        };
+        return level(true) - level(false);
+    };
+    EXPECT_LT(steering_db(kStereo), -6);
+    EXPECT_EQ(steering_db(k5_1), 0);
+}
+
 // The change of two tones' levels by `change`, the higher relative to the lower.
 template <typename Change>
 double tilt_db(double low_db, double high_db, Change change) {

@@ -7,8 +7,7 @@
 
 #include "base/simd.h"
 
-// The six levels fall in this order. The segments' coefficients come in threes, the third an exponent for
-// fixed-point builds that the exported tables carry along.
+// The six levels fall in this order. The exponents are part of the exported tables' layout; nothing reads them.
 struct tav_gmx_pvt_drc_curve {
     float level_max;  // the curve is flat above
     float cut_start;
