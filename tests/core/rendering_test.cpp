@@ -136,7 +136,7 @@ TEST(Virtualizers, KeepNothingAcrossAClearOrAnotherMode) {
 }
 
 TEST(Virtualizers, SteeringFadesToTheDryInputAtTheSameVolume) {
-    constexpr int32_t kStraightThrough[] = {16384, 0, 0, 16384};
+    constexpr int32_t kStraightThrough[2 * kMaxChannels] = {16384, 0, 0, 16384};
     for (const uint32_t mode : {TAV_GMX_OUTPUT_HEADPHONE, TAV_GMX_OUTPUT_VIRTUAL_5_1}) {
         const auto hear = [&](bool is_steered, int32_t amount) {
             Rig rig;
