@@ -87,7 +87,7 @@ TEST(CoreLeveler, ThePregainTheAmountAndACallersProfileChangeTheGain) {
 
 // With the virtualizer steered to 0 only the dry input is heard, which an early leveller would not reach.
 void steer_virtualizer(Rig& rig, tav_gmx_output_mode mode, int32_t amount) {
-    constexpr int32_t kStraightThrough[] = {16384, 0, 0, 16384};
+    constexpr int32_t kStraightThrough[2 * TAV_GMX_MAX_CHANNELS] = {16384, 0, 0, 16384};
     tav_gmx_output_mode_set(rig, mode, 2, mode == TAV_GMX_OUTPUT_HEADPHONE ? nullptr : kStraightThrough);
     tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, 1);
     rig.metadata = {INT32_MAX, INT32_MAX, 0, 0, amount};
