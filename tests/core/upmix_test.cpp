@@ -124,7 +124,7 @@ TEST(Upmix, TheHighBandFollowsThePlanButStaysInFrontOfTheMatrixUpmixer) {
 }
 
 TEST(Upmix, TheMatrixUpmixerReadsPlaceFromPhase) {
-    for (const auto& [degrees, loudest] : {std::pair{0, kCentre}, {180, kLeftSurround}, {90, 6u}}) {
+    for (const auto& [degrees, loudest] : {std::pair{0, kCentre}, {180, kLeftSurround}, {90, 6u}, {-90, kLeft}}) {
         Rig rig;
         set_mode(rig, TAV_GMX_OUTPUT_5_1_2);
         use_matrix_upmixer(rig, 1);

@@ -162,7 +162,7 @@ TEST(MatrixUpmixer, SendsEachSourceToItsPlaceAtTwiceThePower) {
         uint32_t loudest;
     };
     for (const auto& [left, loudest] :
-         {Case{{1, 0}, kCentre}, {{0, 0}, kRight}, {{-1, 0}, kLeftSurround}, {{0, 1}, 6}}) {
+         {Case{{1, 0}, kCentre}, {{0, 0}, kRight}, {{-1, 0}, kLeftSurround}, {{0, 1}, 6}, {{0, -1}, kLeft}}) {
         Rig rig(kTo5_1_2);
         double input = 0;
         for (int i = 0; i < 8; ++i) {
@@ -174,6 +174,25 @@ TEST(MatrixUpmixer, SendsEachSourceToItsPlaceAtTwiceThePower) {
             EXPECT_LT(rig.block.energy(channel), 1.3 * rig.block.energy(loudest)) << channel << " over " << loudest;
         }
         EXPECT_NEAR(db_from_power(rig.energy_of_sum() / input), db_from_power(2.0486), 0.3) << loudest;
+    }
+}
+
+// Any delay between the channels puts some band near L = -jR, where the passive outputs cancel in their sum.
+TEST(MatrixUpmixer, NoPhaseBetweenTheChannelsIsBoosted) {
+    for (const auto* upmix : {&kTo5_1_2, &kTo7_1_4}) {
+        for (const int degrees : {-60, -80, -90, -100, -110, 90}) {
+            const auto phase = static_cast<float>(degrees * const_math::kPi / 180);
+            Rig rig(*upmix);
+            double input = 0, output = 0;
+            for (int i = 0; i < 4; ++i) {
+                rig.load_source({std::cos(phase), std::sin(phase)}, {1, 0});
+                input += rig.block.energy(kLeft) + rig.block.energy(kRight);
+                rig.process();
+                for (uint32_t channel = 0; channel < upmix->output_channels; ++channel)
+                    output += rig.block.energy(channel);
+            }
+            EXPECT_NEAR(db_from_power(output / input), -3, 4) << degrees << " to " << upmix->output_channels;
+        }
     }
 }
 

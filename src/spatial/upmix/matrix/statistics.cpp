@@ -42,10 +42,19 @@ void follow(float& smoothed, float value, float weight) {
     smoothed = std::fabs(next) < std::numeric_limits<float>::min() ? 0 : next;
 }
 
+// Steering gives way to the passive matrix as a source nears the top, but not as it nears the bottom (L = -jR). There
+// the passive outputs cancel in their sum, and matching its energy would raise them by as much as 34 dB.
+float horizontal_share(float horizontal_squared, float z) {
+    constexpr float kLeastRoom = 0.38f;
+    const float room = 1 - z * z;
+    const float divisor = std::max(room, kLeastRoom);
+    const float steered = horizontal_squared + (z < 0 ? divisor - room : 0);
+    return steered <= divisor ? std::sqrt(steered / divisor) : 1;
+}
+
 void derive_direction(tav_gmx_pvt_ltrt3d_stats& stats, uint32_t band) {
     constexpr float kSilentPower = 1e-20f;
     constexpr float kShortestVector = 1e-10f;
-    constexpr float kLeastHorizontalRoom = 0.38f;
 
     const float total = stats.total_power[band] < kSilentPower ? 1 : stats.total_power[band];
     const float x = stats.power_difference[band] / total;
@@ -54,13 +63,12 @@ void derive_direction(tav_gmx_pvt_ltrt3d_stats& stats, uint32_t band) {
     const float horizontal = x * x + y * y;
     const float length = std::sqrt(horizontal + z * z);
     const float height = std::numbers::sqrt2_v<float> * z;
-    const float room = std::max(1 - z * z, kLeastHorizontalRoom);
 
     stats.covariance[band] = {y, x, z};
     stats.strength[band] = std::min(length, 1.0f);
     stats.height_term[band] = std::clamp(height, -1.0f, 1.0f);
     stats.height_ratio[band] = length > kShortestVector ? std::clamp(height / length, -1.0f, 1.0f) : 0;
-    stats.horizontal_share[band] = horizontal <= room ? std::sqrt(horizontal / room) : 1;
+    stats.horizontal_share[band] = horizontal_share(horizontal, z);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct tav_gmx_pvt_ltrt3d_stats {
     // Derived anew for every block.
     std::array<tav::CovarianceVector, tav::kMaxBands> covariance;
     tav::BandArray strength;          // the vector's length
-    tav::BandArray horizontal_share;  // how much of it is balance and in-phase correlation
+    tav::BandArray horizontal_share;  // how much of it is steered: all but what points steeply upwards
     tav::BandArray height_term;       // its quadrature part, -1..1
     tav::BandArray height_ratio;      // the same relative to its length
 };
