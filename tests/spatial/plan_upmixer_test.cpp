@@ -146,7 +146,7 @@ TEST(PlanUpmixerLong, PansWithoutJumpsRoundEveryNodesCircle) {
     constexpr int kSteps = 256;
     for (const Plan* plan : all_plans()) {
         const tav_gmx_pvt_ngcs_stage& stage = plan->stages[plan->stage_count - 1];
-        const Plan last_stage = {plan->input_channels, plan->output_channels, 1, 1, {stage}};
+        const Plan last_stage = {plan->input_channels, plan->output_channels, 1, 1, &stage};
         Energies previous{};
         for (int step = 0; step <= kSteps; ++step) {
             Rig rig(last_stage);
@@ -168,7 +168,7 @@ TEST(PlanUpmixer, AnglesWrapJustShortOfAFullTurn) {
     TAV_GMX_PVT_ngcs_steering_run(difference.data(), cross.data(), angles.data());
     EXPECT_EQ(angles, (std::array<uint32_t, kMaxBands>{0, 0, 256, 512, 768, 0, 1023}));
     EXPECT_EQ(TAV_GMX_PVT_ngcs_steering_get_segment(&A_NGCS_NODE_5CH.steering, 2, angles.data()), 1);
-    const tav_gmx_pvt_ngcs_steering_table empty;
+    const tav_gmx_pvt_ngcs_steering_table empty{};
     EXPECT_EQ(TAV_GMX_PVT_ngcs_steering_table_get_segment_from_idx(&empty, 0), -1);
 }
 
@@ -212,7 +212,7 @@ TEST(PlanUpmixer, TurnsOppositeSurroundsIntoPhase) {
 TEST(PlanUpmixer, GainTablesKeepPowerAndSymmetry) {
     for (const Plan* plan : all_plans()) {
         const auto& stage = plan->stages[plan->stage_count - 1];
-        for (const AmbienceGains& gains : {stage.node->for_loudspeakers, stage.node->for_virtualizer}) {
+        for (const AmbienceGains& gains : {stage.node->for_loudspeakers(), stage.node->for_virtualizer()}) {
             Energies steady{}, onset{};
             double steady_sum = 0, onset_sum = 0, product = 0;
             for (uint32_t i = 0; i < stage.node->channels * gains.components; ++i) {

@@ -90,7 +90,7 @@ Results* TAV_GMX_PVT_ngcs_upmixer_configure(tav_gmx_pvt_ngcs_upmixer* node, cons
 
     Arena arena(results_memory);
     Results* results = lay_out_results(arena, config->channels);
-    const AmbienceGains& tables = to_loudspeakers ? config->for_loudspeakers : config->for_virtualizer;
+    const AmbienceGains tables = to_loudspeakers ? config->for_loudspeakers() : config->for_virtualizer();
     const CrossFade fade =
         cross_fade(stats.onset, tables.correlation, is_steered ? coefs->attenuation.data() : nullptr);
     blend_tables(results->mixing_gains, tables, fade, config->channels);
@@ -120,7 +120,7 @@ void TAV_GMX_PVT_ngcs_upmixer_process(tav_gmx_pvt_ngcs_upmixer* node, const uint
         TAV_GMX_PVT_ngcs_centre_spread_run(config->centre_spread, outputs, band_ends, to_loudspeakers,
                                            centre_spreading);
     }
-    turn_outputs(outputs, config->channels, config->phase_flags.data(), band_ends[kMaxBands - 1]);
+    turn_outputs(outputs, config->channels, config->phase_flags, band_ends[kMaxBands - 1]);
     TAV_GMX_PVT_ngcs_diffuse_run(&node->decorrelator, outputs, components.data(), results->mixing_gains,
                                  results->component_count, config->channels, band_ends);
 }

@@ -1,3 +1,4 @@
+#include "base/const_math.h"
 #include "spatial/upmix/plan/plan.h"
 #include "spatial/upmix/plan/tables/node_gains.h"
 
@@ -5,7 +6,13 @@ using namespace tav;
 
 namespace {
 
-using Matrix = std::array<float, 4>;
+using Matrix = SteeringMatrix;
+
+struct SteeringSegment {
+    uint32_t end;
+    OutputPair outputs;
+    Matrix matrix;
+};
 
 // Each takes the sources at the two ends of its arc to one loudspeaker each.
 constexpr Matrix kLeftToCentre = {0.12499999f, 0, -0.12499999f, 0.17677669f};
@@ -58,34 +65,64 @@ constexpr SteeringSegment kRearArc[] = {{170, {0, 2}, kFirstThird},
 // Every source stays where it is; only ambience moves.
 constexpr SteeringSegment kPairOnly[] = {{512, {0, 1}, kStraight}, {kSteeringCircle, {1, 0}, kCrossed}};
 
-constexpr tav_gmx_pvt_ngcs_centre_spread_params kCentreSpread = {1, 0, 2, 0.12499999f, 0.12499999f};
+constexpr tav_gmx_pvt_ngcs_centre_spread_params kCentreSpread = {1, 2, 0, 2, {}, 0.12499999f, 0.12499999f};
+
+template <const auto& Segments, typename T, T SteeringSegment::*Field>
+constexpr auto kColumn = const_math::tabulate<T, std::size(Segments)>([](size_t i) { return Segments[i].*Field; });
+
+template <const auto& Segments>
+constexpr tav_gmx_pvt_ngcs_steering_table kSteering = {kColumn<Segments, Matrix, &SteeringSegment::matrix>.data(),
+                                                       kColumn<Segments, OutputPair, &SteeringSegment::outputs>.data(),
+                                                       kColumn<Segments, uint32_t, &SteeringSegment::end>.data(),
+                                                       std::size(Segments)};
+
+// The positions that are not listed stay as they are.
+template <int32_t... Turns>
+constexpr int32_t kTurns[kMaxNodeChannels] = {Turns...};
 
 using Node = tav_gmx_pvt_ngcs_node_config;
+
+constexpr Node node(uint32_t channels, const tav_gmx_pvt_ngcs_centre_spread_params* centre_spread,
+                    const tav_gmx_pvt_ngcs_steering_table& steering, const int32_t* phase_flags,
+                    const AmbienceGains& speakers, const AmbienceGains& virtualizer) {
+    return {.channels = channels,
+            .centre_spread = centre_spread,
+            .steering = steering,
+            .phase_flags = phase_flags,
+            .speaker_components = speakers.components,
+            .speaker_steady = speakers.steady,
+            .virtual_steady = virtualizer.steady,
+            .speaker_correlation = speakers.correlation,
+            .virtual_correlation = virtualizer.correlation,
+            .speaker_onset = speakers.onset,
+            .virtual_onset = virtualizer.onset};
+}
 
 }  // namespace
 
 // A top pair follows the positions of the ring and receives ambience only.
-constinit const Node A_NGCS_NODE_5CH = {
-    5, &kCentreSpread, {kRingOfFive}, {0, 0, 0, 1, -1}, k5ChSpeakerGains, k5ChVirtualGains};
-constinit const Node A_NGCS_NODE_7CH = {
-    7, &kCentreSpread, {kRingOfSeven}, {0, 0, 0, 1, -1, 1, -1}, k7ChSpeakerGains, k7ChVirtualGains};
-constinit const Node A_NGCS_NODE_5CH_2TOP = {
-    7, &kCentreSpread, {kRingOfFive}, {0, 0, 0, 1, -1}, k5Ch2TopSpeakerGains, k5Ch2TopVirtualGains};
-constinit const Node A_NGCS_NODE_7CH_2TOP = {
-    9, &kCentreSpread, {kRingOfSeven}, {0, 0, 0, 1, -1, 1, -1}, k7Ch2TopSpeakerGains, k7Ch2TopVirtualGains};
+constinit const Node A_NGCS_NODE_5CH =
+    node(5, &kCentreSpread, kSteering<kRingOfFive>, kTurns<0, 0, 0, 1, -1>, k5ChSpeakerGains, k5ChVirtualGains);
+constinit const Node A_NGCS_NODE_7CH =
+    node(7, &kCentreSpread, kSteering<kRingOfSeven>, kTurns<0, 0, 0, 1, -1, 1, -1>, k7ChSpeakerGains, k7ChVirtualGains);
+constinit const Node A_NGCS_NODE_5CH_2TOP =
+    node(7, &kCentreSpread, kSteering<kRingOfFive>, kTurns<0, 0, 0, 1, -1>, k5Ch2TopSpeakerGains, k5Ch2TopVirtualGains);
+constinit const Node A_NGCS_NODE_7CH_2TOP =
+    node(9, &kCentreSpread, kSteering<kRingOfSeven>, kTurns<0, 0, 0, 1, -1, 1, -1>, k7Ch2TopSpeakerGains,
+         k7Ch2TopVirtualGains);
 
-constinit const Node A_NGCS_NODE_4CH_CC = {
-    4, nullptr, {kRingOfFour}, {0, 0, 1, -1}, k4ChNoCentreSpeakerGains, k4ChNoCentreVirtualGains};
-constinit const Node A_NGCS_NODE_6CH_CC = {
-    6, nullptr, {kRingOfSix}, {0, 0, 1, -1, 1, -1}, k6ChNoCentreSpeakerGains, k6ChNoCentreVirtualGains};
-constinit const Node A_NGCS_NODE_4CH_2TOP_CC = {
-    6, nullptr, {kRingOfFour}, {0, 0, 1, -1}, k4Ch2TopNoCentreSpeakerGains, k4Ch2TopNoCentreVirtualGains};
-constinit const Node A_NGCS_NODE_6CH_2TOP_CC = {
-    8, nullptr, {kRingOfSix}, {0, 0, 1, -1, 1, -1}, k6Ch2TopNoCentreSpeakerGains, k6Ch2TopNoCentreVirtualGains};
+constinit const Node A_NGCS_NODE_4CH_CC =
+    node(4, nullptr, kSteering<kRingOfFour>, kTurns<0, 0, 1, -1>, k4ChNoCentreSpeakerGains, k4ChNoCentreVirtualGains);
+constinit const Node A_NGCS_NODE_6CH_CC = node(6, nullptr, kSteering<kRingOfSix>, kTurns<0, 0, 1, -1, 1, -1>,
+                                               k6ChNoCentreSpeakerGains, k6ChNoCentreVirtualGains);
+constinit const Node A_NGCS_NODE_4CH_2TOP_CC = node(6, nullptr, kSteering<kRingOfFour>, kTurns<0, 0, 1, -1>,
+                                                    k4Ch2TopNoCentreSpeakerGains, k4Ch2TopNoCentreVirtualGains);
+constinit const Node A_NGCS_NODE_6CH_2TOP_CC = node(8, nullptr, kSteering<kRingOfSix>, kTurns<0, 0, 1, -1, 1, -1>,
+                                                    k6Ch2TopNoCentreSpeakerGains, k6Ch2TopNoCentreVirtualGains);
 
-constinit const Node A_NGCS_NODE_SURR_TO_BACK = {
-    4, nullptr, {kRearArc}, {}, kSurroundToBackSpeakerGains, kSurroundToBackVirtualGains};
-constinit const Node A_NGCS_NODE_SURR_TO_BACK_TOP = {
-    6, nullptr, {kRearArc}, {}, kSurroundToBackTopSpeakerGains, kSurroundToBackTopVirtualGains};
-constinit const Node A_NGCS_NODE_PAIR_TO_TOP = {
-    4, nullptr, {kPairOnly}, {}, kPairToTopSpeakerGains, kPairToTopVirtualGains};
+constinit const Node A_NGCS_NODE_SURR_TO_BACK =
+    node(4, nullptr, kSteering<kRearArc>, kTurns<>, kSurroundToBackSpeakerGains, kSurroundToBackVirtualGains);
+constinit const Node A_NGCS_NODE_SURR_TO_BACK_TOP =
+    node(6, nullptr, kSteering<kRearArc>, kTurns<>, kSurroundToBackTopSpeakerGains, kSurroundToBackTopVirtualGains);
+constinit const Node A_NGCS_NODE_PAIR_TO_TOP =
+    node(4, nullptr, kSteering<kPairOnly>, kTurns<>, kPairToTopSpeakerGains, kPairToTopVirtualGains);

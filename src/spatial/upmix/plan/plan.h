@@ -1,11 +1,10 @@
 // The read-only description of a plan-driven upmix. A plan is up to three stages; a stage runs a node, which turns two
 // channels of the block into four to nine. A node's outputs are numbered by position, and the stage maps positions to
-// the block's channels.
+// the block's channels. The records are exported, so the order of their fields is fixed.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 namespace tav {
 
@@ -19,12 +18,9 @@ inline constexpr uint32_t kMaxMixingComponents = 5;
 // On the steering circle 0 is input a alone, 256 both in phase, 512 input b alone and 768 both in opposite phase.
 inline constexpr uint32_t kSteeringCircle = 1024;
 
-// An arc of the steering circle, whose sources are panned between two outputs.
-struct SteeringSegment {
-    uint32_t end;
-    std::array<uint32_t, 2> outputs;
-    std::array<float, 4> matrix;  // a to the first, a to the second, b to the first, b to the second; all over 8
-};
+// a to the first output, a to the second, b to the first, b to the second; all over 8.
+using SteeringMatrix = std::array<float, 4>;
+using OutputPair = std::array<uint32_t, 2>;
 
 // Two tables of gains[position][component], each with a sum of squares of 2.
 struct AmbienceGains {
@@ -36,14 +32,20 @@ struct AmbienceGains {
 
 }  // namespace tav
 
+// Cuts the steering circle into segments, each of which pans its sources between two outputs.
 struct tav_gmx_pvt_ngcs_steering_table {
-    std::span<const tav::SteeringSegment> segments;
+    const tav::SteeringMatrix* matrices;
+    const tav::OutputPair* outputs;
+    const uint32_t* ends;
+    uint32_t segment_count;
 };
 
 struct tav_gmx_pvt_ngcs_centre_spread_params {
     uint32_t centre;
+    uint32_t side_count;  // informative: always the left and the right
     uint32_t left;
     uint32_t right;
+    std::array<uint32_t, 2> reserved;
     float left_gain;  // over 8
     float right_gain;
 };
@@ -52,16 +54,28 @@ struct tav_gmx_pvt_ngcs_node_config {
     uint32_t channels;
     const tav_gmx_pvt_ngcs_centre_spread_params* centre_spread;  // null without a centre
     tav_gmx_pvt_ngcs_steering_table steering;
-    std::array<int32_t, tav::kMaxNodeChannels> phase_flags;  // quarter turns of the steered sound: +1, -1 or 0
-    tav::AmbienceGains for_loudspeakers;
-    tav::AmbienceGains for_virtualizer;
+    const int32_t* phase_flags;  // per position, quarter turns of the steered sound: +1, -1 or 0
+    uint32_t speaker_components;
+    const float* speaker_steady;
+    const float* virtual_steady;
+    float speaker_correlation;
+    float virtual_correlation;
+    const float* speaker_onset;
+    const float* virtual_onset;
+
+    constexpr tav::AmbienceGains for_loudspeakers() const {
+        return {speaker_components, speaker_steady, speaker_onset, speaker_correlation};
+    }
+    constexpr tav::AmbienceGains for_virtualizer() const {
+        return {tav::kAmbienceComponents, virtual_steady, virtual_onset, virtual_correlation};
+    }
 };
 
 struct tav_gmx_pvt_ngcs_stage {
     const tav_gmx_pvt_ngcs_node_config* node;
     uint32_t input_a;  // positions
     uint32_t input_b;
-    std::array<uint32_t, tav::kMaxNodeChannels> channel_map;
+    const uint32_t* channel_map;
 };
 
 struct tav_gmx_pvt_ngcs_upmix_plan {
@@ -69,7 +83,7 @@ struct tav_gmx_pvt_ngcs_upmix_plan {
     uint32_t output_channels;
     float gain;
     uint32_t stage_count;
-    std::array<tav_gmx_pvt_ngcs_stage, tav::kMaxUpmixStages> stages;
+    const tav_gmx_pvt_ngcs_stage* stages;
 };
 
 extern "C" {

@@ -19,7 +19,7 @@ uint32_t steering_angle(float difference, float cross) {
     return (rounded >> 6) % kSteeringCircle;
 }
 
-BandSeparation separate(const SteeringSegment& segment, float power, float difference, float cross) {
+BandSeparation separate(OutputPair outputs, const SteeringMatrix& m, float power, float difference, float cross) {
     constexpr float kPowerFloor = 2e-7f;
     constexpr float kDirectScale = 16;
     const float scale = 1 / (power + kPowerFloor);
@@ -30,8 +30,7 @@ BandSeparation separate(const SteeringSegment& segment, float power, float diffe
     // (aa, coupling; coupling, bb) projects onto the principal axis, with a gain of 1/2 for a lone source.
     const float aa = balance + strength;
     const float bb = strength - balance;
-    const auto& m = segment.matrix;
-    return {segment.outputs,
+    return {outputs,
             {kDirectScale * (m[0] * aa + m[2] * coupling), kDirectScale * (m[1] * aa + m[3] * coupling)},
             {kDirectScale * (m[0] * coupling + m[2] * bb), kDirectScale * (m[1] * coupling + m[3] * bb)},
             2 * (0.5f - balance - strength),
@@ -47,10 +46,9 @@ void TAV_GMX_PVT_ngcs_steering_run(const float* difference, const float* cross, 
 
 int32_t TAV_GMX_PVT_ngcs_steering_table_get_segment_from_idx(const tav_gmx_pvt_ngcs_steering_table* table,
                                                              uint32_t angle) {
-    if (table->segments.empty()) return -1;
+    if (table->segment_count == 0) return -1;
     int32_t passed = 0;
-    for (const SteeringSegment& segment : table->segments.first(table->segments.size() - 1))
-        passed += segment.end <= angle;
+    for (uint32_t segment = 0; segment + 1 < table->segment_count; ++segment) passed += table->ends[segment] <= angle;
     return passed;
 }
 
@@ -62,11 +60,11 @@ int32_t TAV_GMX_PVT_ngcs_steering_get_segment(const tav_gmx_pvt_ngcs_steering_ta
 void TAV_GMX_PVT_ngcs_separate_run(tav_gmx_pvt_ngcs_separation* separation,
                                    const tav_gmx_pvt_ngcs_steering_table* table, const float* power,
                                    const float* difference, const float* cross, const uint32_t* angles) {
-    static constexpr SteeringSegment kNowhere = {kSteeringCircle, {0, 1}, {}};
     for (uint32_t band = 0; band < kMaxBands; ++band) {
         const int32_t segment = TAV_GMX_PVT_ngcs_steering_get_segment(table, band, angles);
-        separation->bands[band] =
-            separate(segment < 0 ? kNowhere : table->segments[segment], power[band], difference[band], cross[band]);
+        const OutputPair outputs = segment < 0 ? OutputPair{0, 1} : table->outputs[segment];
+        const SteeringMatrix matrix = segment < 0 ? SteeringMatrix{} : table->matrices[segment];
+        separation->bands[band] = separate(outputs, matrix, power[band], difference[band], cross[band]);
     }
 }
 

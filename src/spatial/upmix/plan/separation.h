@@ -13,7 +13,7 @@
 namespace tav {
 
 struct BandSeparation {
-    std::array<uint32_t, 2> outputs;
+    OutputPair outputs;
     std::array<float, 2> direct_from_a;  // to each of the two outputs
     std::array<float, 2> direct_from_b;
     float ambience_a_from_a;

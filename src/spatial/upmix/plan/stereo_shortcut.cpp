@@ -1,5 +1,7 @@
 #include "spatial/upmix/plan/stereo_shortcut.h"
 
+#include <span>
+
 namespace tav {
 namespace {
 

@@ -1,6 +1,7 @@
 #include "spatial/upmix/plan/upmixer.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/arena.h"
 #include "signal/rows.h"
@@ -63,7 +64,7 @@ class SlotRouter {
 public:
     SlotRouter(const clvec_buffer& block, uint32_t slot, const Plan& plan, Temporary* temporaries)
         : block_(block), slot_(slot), temporaries_(temporaries), occupied_(channel_bit(plan.input_channels) - 1) {
-        for (const Stage& stage : std::span(plan.stages).first(plan.stage_count)) {
+        for (const Stage& stage : std::span(plan.stages, plan.stage_count)) {
             ++pending_reads_[stage.channel_map[stage.input_a]];
             ++pending_reads_[stage.channel_map[stage.input_b]];
         }
