@@ -154,6 +154,18 @@ TEST(Virtualizers, SteeringFadesToTheDryInputAtTheSameVolume) {
     }
 }
 
+// Without the device's stages the leveller runs ahead of the renderer, and takes over the volume cut.
+TEST(Headphones, TheDryShareFollowsAVolumeThatTheLevellerHasApplied) {
+    Rig rig({.variant = TAV_GMX_VARIANT_NO_DEVICE_PROCESSING});
+    tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_HEADPHONE, 2, nullptr);
+    tav_gmx_volume_leveler_enable_set(rig, 1);
+    tav_gmx_volmax_boost_set(rig, 0);
+    tav_gmx_system_gain_set(rig, -320);
+    tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, 1);
+    rig.metadata = tav_gmx_mi_metadata{};
+    EXPECT_NEAR(rig.tone_gains_db(kStereo, kLeft, 1000)[kLeft], -20, 0.1);
+}
+
 TEST(VirtualSpeakers, TheCentreArrivesFlat) {
     for (const uint32_t mode : {TAV_GMX_OUTPUT_VIRTUAL_5_1, TAV_GMX_OUTPUT_VIRTUAL_5_1_2}) {
         Listener listener(mode);
