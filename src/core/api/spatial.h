@@ -28,7 +28,8 @@ enum {
 int32_t tav_gmx_headphone_virtualizer_mode_set(tav_gmx_instance* core, int32_t mode);
 int32_t tav_gmx_speaker_virtualizer_mode_set(tav_gmx_instance* core, int32_t mode);
 
-/* Where the real loudspeakers stand, off the centre line: 0..30 degrees, default 10. 0 leaves a pair alone. */
+/* Where the real loudspeakers stand, off the centre line: 0..30 degrees, default 10. At 0 the per-pair virtualizer
+ * leaves a pair alone. The adaptive one reads only the front angle, and takes anything below 8 degrees for 6. */
 int32_t tav_gmx_virtualizer_front_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees);
 int32_t tav_gmx_virtualizer_surround_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees);
 int32_t tav_gmx_virtualizer_rear_surround_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees);
