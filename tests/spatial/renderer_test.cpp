@@ -494,6 +494,18 @@ TEST(TuningBlob, CarriesEveryValue) {
     }
 }
 
+TEST(TuningBlob, TheHeaderReportsItsCounts) {
+    const Blob blob =
+        write_tuning_blob(&CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ, &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ);
+    std::array<uint32_t, 13> n{};
+    int32_t basis_exponent = 0;
+    EXPECT_EQ(deserialize_tuning_header(blob.data(), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8],
+                                        &n[9], &n[10], &n[11], &basis_exponent, &n[12]),
+              &blob[13]);
+    EXPECT_EQ(n, (std::array<uint32_t, 13>{1, 1, 0, 64, 3, 0, 1, 25, 36, 20, 11, 0, 6}));
+    EXPECT_EQ(basis_exponent, 3);
+}
+
 TEST(TuningBlob, SectionsMayBeAbsent) {
     const Loaded empty(write_tuning_blob(nullptr, nullptr));
     EXPECT_TRUE(empty.is_accepted && empty.tuning == tav_gmx_pvt_corvane_tuning{});

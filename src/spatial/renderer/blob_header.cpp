@@ -76,12 +76,12 @@ bool check_word_matches(const int32_t* blob, const int32_t* end) {
 
 }  // namespace
 
-const int32_t* deserialize_tuning_header(const int32_t* blob, BlobHeader* header) {
-    const int32_t* sections = read_counts(blob, *header);
-    if (!sections || !check_word_matches(blob, sections + words_behind_header(*header))) return nullptr;
-    if (header->has_room) {
-        header->basis_exponent = sections[0];
-        header->num_ap_units = std::accumulate(sections + 1, sections + 1 + header->num_ap_groups, 0);
+const int32_t* tav::renderer::read_header(const int32_t* blob, BlobHeader& header) {
+    const int32_t* sections = read_counts(blob, header);
+    if (!sections || !check_word_matches(blob, sections + words_behind_header(header))) return nullptr;
+    if (header.has_room) {
+        header.basis_exponent = sections[0];
+        header.num_ap_units = std::accumulate(sections + 1, sections + 1 + header.num_ap_groups, 0);
     }
     return sections;
 }
@@ -89,9 +89,35 @@ const int32_t* deserialize_tuning_header(const int32_t* blob, BlobHeader* header
 bool tav::renderer::blob_fits(const int32_t* blob) {
     BlobHeader header{};
     if (!read_counts(blob, header) || record_bytes(header) > kTuningAreaBytes) return false;
-    return deserialize_tuning_header(blob, &header) &&
+    return read_header(blob, header) &&
            kBytesPerAllpassUnit * header.num_ap_units + kBytesPerRingSlot * (header.early_len + header.main_len) <=
                kRoomBudgetBytes;
+}
+
+const int32_t* deserialize_tuning_header(const int32_t* blob, uint32_t* has_room, uint32_t* has_pca,
+                                         uint32_t* has_speakers, uint32_t* num_bands, uint32_t* num_ap_groups,
+                                         uint32_t* num_early_taps, uint32_t* early_len, uint32_t* main_len,
+                                         uint32_t* num_pcs, uint32_t* phase_bins, uint32_t* num_phase_steps,
+                                         uint32_t* num_speaker_entries, int32_t* basis_exponent,
+                                         uint32_t* num_ap_units) {
+    BlobHeader header{};
+    const int32_t* sections = read_header(blob, header);
+    if (!sections) return nullptr;
+    *has_room = header.has_room;
+    *has_pca = header.has_pca;
+    *has_speakers = header.has_speakers;
+    *num_bands = header.num_bands;
+    *num_ap_groups = header.num_ap_groups;
+    *num_early_taps = header.num_early_taps;
+    *early_len = header.early_len;
+    *main_len = header.main_len;
+    *num_pcs = header.num_pcs;
+    *phase_bins = header.phase_bins;
+    *num_phase_steps = header.num_phase_steps;
+    *num_speaker_entries = header.num_speaker_entries;
+    *basis_exponent = header.basis_exponent;
+    *num_ap_units = header.num_ap_units;
+    return sections;
 }
 
 int32_t TAV_GMX_PVT_corvane_serial_tuning_query_memory(const int32_t* blob, uint32_t* num_ap_units, uint32_t* early_len,
@@ -99,7 +125,7 @@ int32_t TAV_GMX_PVT_corvane_serial_tuning_query_memory(const int32_t* blob, uint
                                                        uint32_t* bytes) {
     *bytes = 0;
     BlobHeader header{};
-    if (!deserialize_tuning_header(blob, &header)) return 1;
+    if (!read_header(blob, header)) return 1;
     *num_ap_units = header.num_ap_units;
     *early_len = header.early_len;
     *main_len = header.main_len;

@@ -228,7 +228,7 @@ Contents read_sections(Reader& in, const BlobHeader& header) {
 int32_t TAV_GMX_PVT_corvane_serial_tuning_init(const int32_t* blob, const RoomTuning** room, const PcaTuning** pca,
                                                const SpeakerTuning** speakers, void* memory) {
     BlobHeader header{};
-    const int32_t* sections = deserialize_tuning_header(blob, &header);
+    const int32_t* sections = read_header(blob, header);
     if (!sections) return 1;
 
     Reader checker(sections, Arena::counting());

@@ -14,12 +14,14 @@
 #include "spatial/renderer/reverb.h"
 #include "spatial/renderer/tuning.h"
 
+namespace tav::renderer {
+
 // The counts of an absent section are 0, except for `num_bands`.
-struct tav_gmx_pvt_corvane_tuning_header {
+struct BlobHeader {
     bool has_room;
     bool has_pca;
     bool has_speakers;
-    uint32_t num_bands = tav::kBins;
+    uint32_t num_bands = kBins;
     uint32_t num_ap_groups;
     uint32_t num_early_taps;
     uint32_t early_len;
@@ -33,10 +35,6 @@ struct tav_gmx_pvt_corvane_tuning_header {
     uint32_t num_ap_units;
 };
 
-namespace tav::renderer {
-
-using BlobHeader = tav_gmx_pvt_corvane_tuning_header;
-
 inline constexpr int32_t kBlobMagic = 28786;
 // Not zero, so that a blob wiped behind its magic word fails. The letters "TV".
 inline constexpr uint16_t kBlobCheckSeed = 0x5456;
@@ -46,6 +44,9 @@ inline constexpr uint32_t kTuningAreaBytes = 69567;
 // Takes more memory than any room within the format's budget.
 inline constexpr tav_gmx_pvt_vx7_fdn_config kLargestRoom = {0, 1, 34, kLines, kBins};
 
+// Checks the counts and the check word. Returns the first word behind the header, or null.
+const int32_t* read_header(const int32_t* blob, BlobHeader& header);
+
 // True for a blob that passes the header check and fits kTuningAreaBytes and kLargestRoom.
 bool blob_fits(const int32_t* blob);
 
@@ -53,8 +54,13 @@ bool blob_fits(const int32_t* blob);
 
 extern "C" {
 
-// Checks the counts and the check word. Returns the first word behind the header, or null.
-const int32_t* deserialize_tuning_header(const int32_t* blob, tav_gmx_pvt_corvane_tuning_header* header);
+// read_header() with an output for each field. They are left alone when it fails.
+const int32_t* deserialize_tuning_header(const int32_t* blob, uint32_t* has_room, uint32_t* has_pca,
+                                         uint32_t* has_speakers, uint32_t* num_bands, uint32_t* num_ap_groups,
+                                         uint32_t* num_early_taps, uint32_t* early_len, uint32_t* main_len,
+                                         uint32_t* num_pcs, uint32_t* phase_bins, uint32_t* num_phase_steps,
+                                         uint32_t* num_speaker_entries, int32_t* basis_exponent,
+                                         uint32_t* num_ap_units);
 
 // 0, or 1 and no bytes when the header check fails. The byte count is part of the format, the same on every machine.
 int32_t TAV_GMX_PVT_corvane_serial_tuning_query_memory(const int32_t* blob, uint32_t* num_ap_units, uint32_t* early_len,
