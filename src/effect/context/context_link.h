@@ -1,0 +1,32 @@
+// The way from an object that the service holds back to a context. The service may keep such an object, and call it on
+// a thread of its own, after the context has gone; so the context detaches the link when its destruction begins.
+#pragma once
+
+#include <mutex>
+
+namespace tav {
+
+template <typename Context>
+class ContextLink {
+public:
+    explicit ContextLink(Context* context) : mContext(context) {}
+
+    // Calls run one at a time. False when there is no context any more.
+    bool call(void (Context::*operation)()) {
+        const std::lock_guard lock(mMutex);
+        if (mContext) (mContext->*operation)();
+        return mContext != nullptr;
+    }
+
+    // Waits for a call that is running.
+    void detach() {
+        const std::lock_guard lock(mMutex);
+        mContext = nullptr;
+    }
+
+private:
+    std::mutex mMutex;
+    Context* mContext;
+};
+
+}  // namespace tav

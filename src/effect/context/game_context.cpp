@@ -1,0 +1,131 @@
+#include "effect/context/game_context.h"
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "effect/chain/stereo_matrices.h"
+#include "effect/log.h"
+
+namespace {
+
+constexpr const char* logTag() { return "VmrGameEffectContext"; }
+
+constexpr int32_t kClientKey = 7;
+constexpr uint32_t kBuffersPerPoll = 100;
+
+// `svrc` for the built-in loudspeakers: the core's distances, with every channel in render group 1.
+constexpr std::array<int32_t, TAV_GMX_RENDERING_CONFIG_VALUES> kSpeakerRendering = {103, 32568, 11164, 5090,
+                                                                                    0,   1,     1,     1};
+
+struct Playback {
+    audio_devices_t device;
+    tav_gmx_db16 systemGain;
+};
+
+constexpr Playback kPlaybackWithoutService = {AUDIO_DEVICE_OUT_WIRED_HEADPHONE, 0};
+
+// Runs on the audio thread, so the keys are lent to the call and not copied to the heap.
+std::optional<Playback> queryPlayback(IKsv& service) {
+    std::array keys = {tav::serviceKey("ADEV"), tav::serviceKey("AGSG")};
+    hidl_vec<int32_t> request;
+    request.setToExternal(keys.data(), keys.size());
+    std::optional<Playback> playback;
+    tav::ignoreFailure(service.getValues(request, [&playback](const hidl_vec<int64_t>& values) {
+        if (values.size() != 2) return;
+        playback = {static_cast<audio_devices_t>(values[0]), static_cast<tav_gmx_db16>(values[1])};
+    }));
+    return playback;
+}
+
+bool isHeadphone(audio_devices_t device) {
+    return device == AUDIO_DEVICE_OUT_WIRED_HEADPHONE || device == AUDIO_DEVICE_OUT_BLUETOOTH_A2DP ||
+           device == AUDIO_DEVICE_OUT_USB_DEVICE;
+}
+
+// The values of `dom`: virtualization on, for headphones or for a pair of loudspeakers with their matrices.
+std::vector<int32_t> outputConfiguration(audio_devices_t device) {
+    if (isHeadphone(device)) return {1, 1, 2};
+    std::vector<int32_t> values = {1, 0, 1};
+    for (const int32_t mode : {TAV_GMX_OUTPUT_MONO, TAV_GMX_OUTPUT_VIRTUAL_5_1, TAV_GMX_OUTPUT_VIRTUAL_5_1_2}) {
+        const auto matrix = tav::defaultStereoMatrix(mode);
+        values.push_back(mode);
+        values.push_back(static_cast<int32_t>(matrix.size()));
+        values.insert(values.end(), matrix.begin(), matrix.end());
+    }
+    return values;
+}
+
+}  // namespace
+
+class GameEffectContext::VmrGameEffCallbacks : public IKsvCallbacks {
+public:
+    Return<void> onTavParamUpdate(const hidl_vec<uint8_t>& /*data*/) override { return android::hardware::Void(); }
+};
+
+GameEffectContext::GameEffectContext(std::unique_ptr<IEffectVmr> effect) : EffectContext(std::move(effect)) {
+    TAV_LOG_CALL(kLifecycle);
+    init();
+}
+
+GameEffectContext::~GameEffectContext() {
+    detachFromService();
+    TAV_LOG_CALL(kLifecycle);
+}
+
+int32_t GameEffectContext::init() {
+    TAV_LOG_CALL(kTrace);
+    const int32_t status = EffectContext::init();
+    if (!isConnected() && !connectVelmarService()) TAV_ERROR("Failed to connect velmar service");
+    return status;
+}
+
+bool GameEffectContext::connectVelmarService() {
+    return !isConnected() && EffectContext::connectVelmarService(new VmrGameEffCallbacks, kClientKey);
+}
+
+// Poll before the next buffer, or the new core would play it at full volume.
+void GameEffectContext::onCoreReplaced() {
+    mProcessCalls = 0;
+    mLastDevice = AUDIO_DEVICE_NONE;
+    mLastSystemGain = 0;
+}
+
+int32_t GameEffectContext::process(audio_buffer_s* input, audio_buffer_s* output) {
+    TAV_LOG_CALL(kTrace);
+    const auto gate = tryBeginProcess();
+    if (!gate) return -ENOSYS;
+    if (!isConfigured()) {
+        TAV_ERROR("%s() called when effect is not configured.", __func__);
+        return -ENOSYS;
+    }
+    if (mProcessCalls++ % kBuffersPerPoll == 0) configTavParams();
+    return mEffect->process(input, output);
+}
+
+void GameEffectContext::configTavParams() {
+    std::optional<Playback> answer;
+    if (const sp<IKsv> ksv = service(); ksv == nullptr) {
+        TAV_ERROR("%s(): No service connection yet", __func__);
+    } else {
+        answer = queryPlayback(*ksv);
+        if (!answer) TAV_ERROR("%s: Couldn't get all parameters from Velmar service", __func__);
+    }
+
+    const auto [device, systemGain] = answer.value_or(kPlaybackWithoutService);
+    TAV_LOG(kDetail, "%s(): device = 0x%X, systemGain = %d", __func__, device, systemGain);
+    if (std::exchange(mLastDevice, device) != device) pushDevice(device);
+    if (std::exchange(mLastSystemGain, systemGain) != systemGain) {
+        setOneValue(AUDIO_DEVICE_NONE, tav::paramId("vol"), systemGain);
+    }
+}
+
+void GameEffectContext::pushDevice(audio_devices_t device) {
+    const auto push = [this](TavParamId id, tav::ParamValues values) {
+        mEffect->setParam(AUDIO_DEVICE_NONE, id, values.data(), static_cast<int32_t>(values.size()));
+    };
+    if (device == AUDIO_DEVICE_OUT_SPEAKER) push(tav::paramId("svrc"), kSpeakerRendering);
+    push(tav::paramId("dom"), outputConfiguration(device));
+}
