@@ -40,6 +40,16 @@ TEST(MiModel, RecordsStayWithinTheirVectors) {
     }
 }
 
+TEST(MiModel, EachRateGetsItsOwnRecords) {
+    for (const auto& [rate, row] : {std::pair{48000, 0}, {44100, 1}, {32000, 2}}) {
+        const Analyser analyser(mi_defaults(kSteeringMode, 1, rate));
+        const auto& models = analyser.library->internal->classifier->models;
+        for (uint32_t model = 0; model < kModels; ++model) {
+            EXPECT_EQ(models[model], TAV_GMX_PVT_p_adaboost_hcqmf_model_tab[model] + row) << rate;
+        }
+    }
+}
+
 // A classifier whose models answer what the test tells them to.
 class MiClassifier : public testing::Test {
 protected:

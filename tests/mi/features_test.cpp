@@ -18,8 +18,9 @@ using namespace tav::test;
 constexpr double kTurn = 2 * std::numbers::pi;
 
 // The clip of a mono input with magnitude_of(frame, bin), without the classifier's halving.
-std::vector<float> clip_of(uint32_t frames, const std::function<double(uint32_t, uint32_t)>& magnitude_of) {
-    Analyser analyser(mi_defaults(kSteeringMode, 0));
+std::vector<float> clip_of(uint32_t frames, const std::function<double(uint32_t, uint32_t)>& magnitude_of,
+                           int32_t rate = 48000) {
+    Analyser analyser(mi_defaults(kSteeringMode, 0, rate));
     analyser.run(1, frames, [&](HybridBlock& block, uint32_t frame) {
         for (uint32_t bin = 0; bin < kBins; ++bin) {
             const auto magnitude = static_cast<float>(magnitude_of(frame, bin));
@@ -141,6 +142,48 @@ TEST(MiFeatures, CepstraFollowTheTiltButNotTheLevel) {
     const std::vector<float> quiet = cepstra(0.013, 0.9);
     for (uint32_t i = 0; i < 8; ++i) EXPECT_NEAR(quiet[i], dull[i], 1e-4);
     EXPECT_GT(dull[0], cepstra(0.5, 1.0)[0] + 0.1);
+}
+
+TEST(MiFeatures, BandsKeepTheirFrequenciesAtEveryRate) {
+    struct Case {
+        int32_t rate;
+        double bass_bins;
+        double top_band_bins;
+        uint32_t last_mel_bin;
+    };
+    for (const Case& c : {Case{48000, 4, 6, 33}, Case{44100, 4, 7, 35}, Case{32000, 6, 9, 44}}) {
+        SCOPED_TRACE(c.rate);
+        const std::vector<float> flat = clip_of(
+            32, [](uint32_t, uint32_t) { return 0.01; }, c.rate);
+        EXPECT_NEAR(flat[2], c.bass_bins / kBins, 1e-6);
+        EXPECT_NEAR(flat[4 + 7], c.top_band_bins / kBins, 1e-6);
+
+        const auto first_cepstrum = [&](uint32_t tone_bin) {
+            return clip_of(
+                2, [=](uint32_t, uint32_t bin) { return 0.1 * (bin == tone_bin); }, c.rate)[kCepstrumSlot.first];
+        };
+        EXPECT_LT(first_cepstrum(c.last_mel_bin), -1e-3);
+        EXPECT_NEAR(first_cepstrum(c.last_mel_bin + 1), 0, 1e-6);
+    }
+}
+
+TEST(MiFeatures, GatesCloseOnFaintNoise) {
+    struct Case {
+        float amplitude;
+        bool has_cues;
+        bool has_shape;
+    };
+    for (const Case& c :
+         {Case{1e-4f, true, true}, Case{1e-7f, false, true}, Case{1e-11f, false, false}, Case{0.0f, false, false}}) {
+        SCOPED_TRACE(c.amplitude);
+        Analyser analyser;
+        analyser.run(2, 4, pulsing_noise(c.amplitude));
+        const Values histograms = Values(analyser.cues).first(66);
+        EXPECT_EQ(sum(histograms) > 0, c.has_cues);
+        EXPECT_EQ(analyser.clip[kContrastSlot.first] > 0, c.has_shape);
+        EXPECT_EQ(analyser.clip[kSpectralFluxSlot.first] > 0, c.has_shape);
+        EXPECT_TRUE(std::isfinite(sum(analyser.clip) + sum(analyser.cues)));
+    }
 }
 
 TEST(MiRhythm, TellsABeatFromRandomAndSteadyLevels) {

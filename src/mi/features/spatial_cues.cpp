@@ -76,7 +76,7 @@ float ramp(float value, float start, float width) {
     return value > start ? std::min((value - start) / width, 1.0f) : 0.0f;
 }
 
-// Fades a region out between -90 and -100 dB. Frames so loud that they were scaled down need no gate.
+// Fades a region out between -90 and -100 dB. In a frame near full scale only digital silence is shut out.
 float region_gate(float power, int32_t power_exponent) {
     if (power_exponent < 0) return power > 0.0f ? 1.0f : 0.0f;
     const float closed = power_of_two(power_exponent) * 1e-10f;
