@@ -107,6 +107,7 @@ constexpr tav_gmx_pvt_coefs make_set(const RateFamily& family, const Filterbank&
 
     set.leveler_coefs = family.leveler_coefs;
 
+    set.height_configs = &for_base_rate(family.base_rate, height::kCoefs32k, height::kCoefs44k, height::kCoefs48k);
     set.sv_bin_table = family.sv_bin_table.data();
     return set;
 }

@@ -9,6 +9,7 @@
 #include "dsp/filterbank/nyquist_filters.h"
 #include "dynamics/regulator/regulator_coefs.h"
 #include "signal/bands.h"
+#include "spatial/height/coefs.h"
 
 struct tav_gmx_pvt_ngcs_coefs;
 struct tav_gmx_pvt_volume_and_ieq_tuning;
@@ -39,6 +40,7 @@ struct tav_gmx_pvt_coefs {
 
     const tav_gmx_pvt_volume_and_ieq_tuning* leveler_coefs;
 
+    const tav::height::LayoutCoefs* height_configs;
     const float* sv_bin_table;
 
     // The filterbank's band count, which is also the samples in a slot.

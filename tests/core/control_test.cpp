@@ -234,7 +234,7 @@ TEST(CoreDecisions, FollowTheSwitches) {
         ChainSwitches on;
         on.output_mode = row.mode;
         on.surround_decoder = on.steering_available = on.ieq = true;
-        on.has_renderer = on.has_height_virtualizer = on.has_adaptive_virtualizer = on.has_pair_virtualizer = true;
+        on.has_renderer = true;
         on.steering = {.leveler = true, .adaptive_virtualizer = true};
         row.change(on);
         EXPECT_EQ(names_of(decide(on)), row.expected) << "row " << &row - cases;

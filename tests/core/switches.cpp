@@ -139,6 +139,15 @@ constexpr Switch kSwitches[] = {
              write_tuning_blob(&CORVANE_HPVIRT_TUNING_ROOM_COEF_SR32KHZ, &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ);
          tav_gmx_advanced_headphone_virtualizer_tuning_set(core, on ? blob.data() : nullptr);
      }},
+    {"PairAnglesAndSourceDistance",
+     [](Core core, bool on) {
+         tav_gmx_virtualizer_surround_speaker_angle_set(core, on ? 1 : 10);
+         tav_gmx_virtualizer_rear_surround_speaker_angle_set(core, on ? 99 : 10);
+         tav_gmx_virtualizer_height_speaker_angle_set(core, on ? 30 : 10);
+         tav_gmx_virtualizer_rear_height_speaker_angle_set(core, on ? 0 : 10);
+         tav_gmx_virtualizer_start_band_set(core, on ? 3 : 0);
+         tav_gmx_headphone_virtualizer_steerer_source_distance_set(core, on ? 64 : 4);
+     }},
     {"BasicVirtualizers",
      [](Core core, bool on) {
          tav_gmx_headphone_virtualizer_mode_set(core, on ? TAV_GMX_VIRTUALIZER_BASIC : TAV_GMX_VIRTUALIZER_ADVANCED);

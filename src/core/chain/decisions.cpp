@@ -16,14 +16,10 @@ void choose_virtualizer(const ChainSwitches& on, Decisions& chosen) {
     chosen.virtualizer_format = rendered_format(on.output_mode, on.speaker_mode);
     if (!chosen.renderable) return;
 
-    if (is_headphone_mode(on.output_mode)) {
-        chosen.advanced_headphone = on.headphone_mode == VirtualizerMode::kAdvanced && on.has_renderer;
-        chosen.headphone = chosen.advanced_headphone || on.has_height_virtualizer;
-    } else if (is_adaptive_speaker_mode(on.output_mode) && on.speaker_mode == VirtualizerMode::kAdvanced) {
-        chosen.speaker = chosen.advanced_speaker = on.has_adaptive_virtualizer;
-    } else if (is_speaker_mode(on.output_mode)) {
-        chosen.speaker = on.has_pair_virtualizer;
-    }
+    chosen.headphone = is_headphone_mode(on.output_mode);
+    chosen.speaker = is_speaker_mode(on.output_mode);
+    chosen.advanced_headphone = chosen.headphone && on.headphone_mode == VirtualizerMode::kAdvanced && on.has_renderer;
+    chosen.advanced_speaker = is_adaptive_speaker_mode(on.output_mode) && on.speaker_mode == VirtualizerMode::kAdvanced;
 }
 
 void choose_steering(const ChainSwitches& on, Decisions& chosen) {
@@ -70,7 +66,6 @@ ChainSwitches active_switches(const tav_gmx_instance& core, uint32_t input_chann
     on.headphone_mode = core.virtualizer.headphone_mode.active;
     on.speaker_mode = core.virtualizer.speaker_mode.active;
     on.has_renderer = core.rendering.has_headphone_tuning();
-    on.has_adaptive_virtualizer = core.rendering.asv != nullptr;
 
     on.steering_available = !core.buffer.no_metadata || core.has_content_analysis();
     on.steering = core.content.switches.active();

@@ -21,11 +21,7 @@ struct ChainSwitches {
 
     VirtualizerMode headphone_mode = VirtualizerMode::kAdvanced;
     VirtualizerMode speaker_mode = VirtualizerMode::kAdvanced;
-    // A mode whose virtualizer the instance lacks takes the plain conversion.
     bool has_renderer = false;  // with its room and its head tuning
-    bool has_height_virtualizer = false;
-    bool has_adaptive_virtualizer = false;
-    bool has_pair_virtualizer = false;
 
     bool steering_available = false;  // from the content analysis or from the caller's metadata
     SteeringEnables steering;

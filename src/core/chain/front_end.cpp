@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/chain/stages.h"
-#include "dsp/complex_math.h"
 #include "dynamics/band_gains.h"
 #include "signal/rows.h"
+#include "spatial/speaker/pair_mix.h"
 
 namespace tav {
 namespace {
@@ -17,9 +17,6 @@ constexpr tav_gmx_pvt_log_gain kLevelReference = -0.09246615f;
 // No band is raised past these; channels that are about to be folded together get less room.
 constexpr tav_gmx_pvt_log_gain kCeiling = 0.15400462f;            // 20.02 dB
 constexpr tav_gmx_pvt_log_gain kCeilingBeforeFold = 0.07708154f;  // 10.02 dB
-
-// Slightly below the square root of a half, on purpose.
-constexpr float kMidSideGain = 0.70700073f;
 
 // Mid and side; or the centre, the front pair and everything else. The LFE goes with the mid or the front pair.
 constexpr int32_t kSideGroup = 1;
@@ -51,18 +48,7 @@ uint32_t rendered_channels(const ChainContext& chain) {
 }
 
 // Left and right become mid and side, and the other way round.
-void swap_mid_side(const clvec_buffer& band) {
-    for (uint32_t slot = 0; slot < band.slots; ++slot) {
-        float* first = as_floats(band.data[kLeft][slot]);
-        float* second = as_floats(band.data[kRight][slot]);
-        for (uint32_t i = 0; i < round_up_to_lanes(2 * band.bins); i += kLanes) {
-            const F4 a = F4::load(first + i);
-            const F4 b = F4::load(second + i);
-            ((a + b) * kMidSideGain).store(first + i);
-            ((a - b) * kMidSideGain).store(second + i);
-        }
-    }
-}
+void swap_mid_side(const clvec_buffer& band) { TAV_GMX_PVT_shuffle_process_inplace(&band); }
 
 // The levels are those of the programme, as it was before the caller's pre-gain.
 void measure_levels(ChainContext& chain, const GroupMap& groups) {

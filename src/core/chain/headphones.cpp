@@ -3,7 +3,9 @@
 
 #include "core/chain/steered_mix.h"
 #include "core/chain/virtualizers.h"
+#include "signal/rows.h"
 #include "spatial/downmixer.h"
+#include "spatial/height/virtualizer.h"
 
 namespace tav {
 namespace {
@@ -20,6 +22,8 @@ struct Rendered {
 constexpr float kHighBandGain = 0.0724375f;           // -22.8 dB
 constexpr float kDeepHighBandGain = 0.0019953125f;    // -54 dB
 constexpr float kRendererTrimOctaves = -0.41524559f;  // -2.5 dB
+constexpr float kHeightTrimOctaves = -0.16609824f;    // -1 dB
+constexpr float kHeightOutputGain = 0.84139514f;      // -1.5 dB
 
 // The high band keeps its heights until it is folded to stereo.
 void fold_heights_of_low_band(ChainContext& chain) {
@@ -55,6 +59,16 @@ Rendered run_renderer(ChainContext& chain) {
             is_multiple_of_48k(chain) ? kDeepHighBandGain : kHighBandGain};
 }
 
+Rendered run_height_virtualizer(ChainContext& chain) {
+    clvec_buffer& low_band = chain.block.clvec;
+    const tav_gmx_pvt_hp_height_coefs& coefs = (*chain.coefs.height_configs)[height::layout_family(chain.block.format)];
+    attenuate_lfe(low_band);
+    TAV_GMX_PVT_hp_height_process(chain.core.rendering.height, &coefs, &low_band, chain.scratch,
+                                  chain.core.virtualizer.steerer_source_distance.active);
+    scale_channels(low_band, kHeightOutputGain);
+    return {RendererKind::kBasic, kHeightTrimOctaves, kHighBandGain};
+}
+
 // The lower of the weights that steer decides how much of the virtualized pair is heard.
 void mix_as_steered(ChainContext& chain, float trim_octaves) {
     const Decisions& decisions = chain.decisions;
@@ -70,7 +84,7 @@ void mix_as_steered(ChainContext& chain, float trim_octaves) {
 RendererKind render_for_headphones(ChainContext& chain) {
     const uint32_t heights = height_count(chain.block.format);
     if (chain.core.output.mode.active == TAV_GMX_OUTPUT_HEADPHONE) fold_heights_of_low_band(chain);
-    const Rendered rendered = run_renderer(chain);
+    const Rendered rendered = chain.decisions.advanced_headphone ? run_renderer(chain) : run_height_virtualizer(chain);
     mix_as_steered(chain, rendered.steered_trim_octaves);
     finish_as_stereo(chain, heights, rendered.high_band_gain);
     return rendered.kind;

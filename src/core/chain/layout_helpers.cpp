@@ -102,3 +102,14 @@ void tav::pad_with_silence(tav_gmx_pvt_cqmf_block& block, uint32_t channels) {
         for (; band.channels < channels; ++band.channels) zero_channel(band, band.channels);
     });
 }
+
+void tav::complete_layout(tav_gmx_pvt_cqmf_block& block, tav_gmx_process_format target) {
+    if (base_layout(block.format) == base_layout(kMono) && target != kMono) spread_mono(block);
+    if (base_layout(block.format) == base_layout(k5_1) && base_layout(target) == base_layout(k7_1)) {
+        move_surrounds_to_rear(block);
+    }
+    if ((block.format == k5_1_2 && target == k5_1_4) || (block.format == k7_1_2 && target == k7_1_4)) {
+        split_heights(block);
+    }
+    pad_with_silence(block, channel_count(target));
+}

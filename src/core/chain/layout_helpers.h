@@ -26,6 +26,9 @@ void split_heights(tav_gmx_pvt_cqmf_block& block);
 // Appends silent channels until there are `channels`. The format stays.
 void pad_with_silence(tav_gmx_pvt_cqmf_block& block, uint32_t channels);
 
+// Spreads, moves and pads until the block has the channels of `target`. Padding leaves the format as it is.
+void complete_layout(tav_gmx_pvt_cqmf_block& block, tav_gmx_process_format target);
+
 }  // namespace tav
 
 extern "C" {

@@ -21,12 +21,17 @@ constexpr float kDeepHighBandGain = 0.1259f;  // -18 dB
 // The layout that the output mode virtualizes.
 void convert_to_virtual_layout(ChainContext& chain) {
     tav_gmx_pvt_cqmf_block& block = chain.block;
-    if (chain.core.output.mode.active == TAV_GMX_OUTPUT_VIRTUAL_5_1_2) {
+    const tav_gmx_process_format target = TAV_GMX_PVT_tav_gmx_get_process_format(chain.core.output.mode.active);
+    if (target == k5_1_2) {
         TAV_GMX_PVT_tav_gmx_make_5_1_2(&block, chain.scratch);
-    } else if (block.clvec.channels > channel_count(k5_1)) {
-        fold_to(block, k5_1, chain.scratch);
+        return;
+    }
+    if (base_layout(block.format) > base_layout(target) || height_count(block.format) > height_count(target)) {
+        fold_to(block, block.format == k7_1 ? k5_1 : target, chain.scratch);
         block.silent_mask = 0;
     }
+    complete_layout(block, target);
+    block.format = target;
 }
 
 // The bass that has gone to the LFE needs no virtualizing.
@@ -97,16 +102,53 @@ void run_adaptive_virtualizer(ChainContext& chain) {
                      is_multiple_of_48k(chain) ? kDeepHighBandGain : kHighBandGain);
 }
 
+// The lower weight is stored, so that the height filters fade with the virtualizer.
+float widening_amount(ChainContext& chain) {
+    float& amount = chain.core.steering.virtualizer_amount;
+    if (chain.decisions.leveler_steering_mix) amount = std::min(amount, chain.block.leveler_weight);
+    return chain.decisions.matrix_steering ? amount : 1.0f;
+}
+
+// The high band is left alone.
+void run_pair_virtualizer(ChainContext& chain) {
+    const tav_gmx_pvt_virtualizer_params& settings = chain.core.virtualizer;
+    const tav_gmx_pvt_coefs& coefs = chain.coefs;
+    const clvec_buffer& low_band = chain.block.clvec;
+    const tav_gmx_process_format format = chain.block.format;
+    const float amount = widening_amount(chain);
+    const uint32_t start_bin = above_extracted_bass(chain.core, settings.start_bin);
+    const auto widen = [&](SpeakerPair pair, uint32_t left, uint32_t speaker_angle) {
+        if (speaker_angle == 0) return;
+        tav_speaker_virtualizer_process_channel(&chain.core.rendering.pairs[pair], low_band.data[left],
+                                                low_band.data[left + 1], low_band.slots, amount, coefs.bin_frequencies,
+                                                coefs.band_ends, coefs.base_rate, nominal_angle(pair, format),
+                                                speaker_angle, start_bin, coefs.sv_bin_table, chain.scratch);
+    };
+
+    const uint32_t heights = height_count(format);
+    const uint32_t first_height = low_band.channels - heights;
+    widen(kFrontPair, kLeft, settings.front_angle.active);
+    widen(kSurroundPair, kLeftSurround, settings.surround_angle.active);
+    if (base_layout(format) == base_layout(k7_1)) widen(kRearPair, kLeftRear, settings.rear_surround_angle.active);
+    if (heights >= 2) widen(kHeightPair, first_height, settings.height_angle.active);
+    if (heights == 4) widen(kRearHeightPair, first_height + 2, settings.rear_height_angle.active);
+}
+
 }  // namespace
 
 RendererKind render_for_speakers(ChainContext& chain) {
     convert_to_virtual_layout(chain);
+    if (!chain.decisions.advanced_speaker) {
+        run_pair_virtualizer(chain);
+        return RendererKind::kBasic;
+    }
     run_adaptive_virtualizer(chain);
     return RendererKind::kAdvanced;
 }
 
 uint32_t speaker_rendering_scratch() {
-    return bytes_for(lay_out_centre) + TAV_GMX_PVT_corvane_query_scratch(kMaxChannels);
+    return std::max(bytes_for(lay_out_centre) + TAV_GMX_PVT_corvane_query_scratch(kMaxChannels),
+                    TAV_GMX_PVT_sv_query_scratch(kBins, kMaxBands));
 }
 
 }  // namespace tav

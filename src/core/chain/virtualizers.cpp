@@ -6,6 +6,7 @@
 #include "core/chain/stages.h"
 #include "signal/rows.h"
 #include "spatial/downmixer.h"
+#include "spatial/height/virtualizer.h"
 #include "spatial/renderer/renderer.h"
 #include "spatial/speaker/adaptive.h"
 
@@ -26,6 +27,12 @@ void change_virtualizers(tav_gmx_instance& core, const Decisions& decisions) {
         restart_renderer(rendering);
         TAV_GMX_PVT_asv_reset(rendering.asv, kMaxBands);
     }
+    const bool runs_height_virtualizer = decisions.headphone && !decisions.advanced_headphone;
+    const bool runs_pair_virtualizer = decisions.speaker && !decisions.advanced_speaker;
+    if (rendering.hp_renderer_kind == RendererKind::kBasic && !runs_height_virtualizer)
+        clear_height_virtualizer(rendering);
+    if (rendering.spk_renderer_kind == RendererKind::kBasic && !runs_pair_virtualizer)
+        clear_pair_virtualizer(rendering);
     core.virtualizer.hp_config_changed |= decisions.advanced_headphone && !had_headphone_renderer;
     core.virtualizer.spk_config_changed |= decisions.advanced_speaker && !had_adaptive_speaker;
 }
@@ -46,7 +53,8 @@ void run_virtualizers(ChainContext& chain) {
 }
 
 uint32_t virtualizer_scratch() {
-    return std::max(TAV_GMX_PVT_corvane_query_scratch(kMaxChannels), speaker_rendering_scratch());
+    return std::max({TAV_GMX_PVT_corvane_query_scratch(kMaxChannels),
+                     TAV_GMX_PVT_hp_height_query_scratch(0, kMaxChannels), speaker_rendering_scratch()});
 }
 
 void attenuate_lfe(const clvec_buffer& low_band) {

@@ -8,15 +8,30 @@
 #include "base/arena.h"
 #include "base/setting.h"
 #include "core/tav_gmx.h"
+#include "signal/layout.h"
 #include "spatial/renderer/tuning.h"
+#include "spatial/speaker/pair.h"
 
 struct tav_gmx_pvt_asv;
 struct tav_gmx_pvt_corvane_state;
+struct tav_gmx_pvt_hp_height;
 
 namespace tav {
 
 // Basic is the height virtualizer or the per-pair one; advanced is the binaural renderer.
 enum class RendererKind : uint8_t { kNone, kBasic, kAdvanced };
+
+// The pairs of loudspeakers that the per-pair virtualizer widens, each by itself.
+enum SpeakerPair : uint8_t { kFrontPair, kSurroundPair, kRearPair, kHeightPair, kRearHeightPair, kSpeakerPairs };
+
+// The degrees to which a pair is widened in a layout.
+constexpr int32_t nominal_angle(SpeakerPair pair, tav_gmx_process_format format) {
+    constexpr int32_t kAhead = 30;
+    constexpr int32_t kAheadOfRears = 60;
+    constexpr int32_t kBeside = 90;
+    if (pair == kFrontPair || (pair == kHeightPair && height_count(format) == 4)) return kAhead;
+    return pair == kSurroundPair && base_layout(format) == base_layout(k7_1) ? kAheadOfRears : kBeside;
+}
 
 struct Rendering {
     // For headphones; loudspeakers always use the built-in tuning.
@@ -30,6 +45,9 @@ struct Rendering {
     tav_gmx_pvt_corvane_state* renderer = nullptr;
     tav_gmx_pvt_asv* asv = nullptr;
 
+    tav_gmx_pvt_hp_height* height = nullptr;
+    std::array<tav_gmx_pvt_sv_pair, kSpeakerPairs> pairs;
+
     // What ran in the previous block.
     RendererKind hp_renderer_kind = RendererKind::kNone;
     RendererKind spk_renderer_kind = RendererKind::kNone;
@@ -40,6 +58,8 @@ struct Rendering {
 void open_rendering(tav_gmx_instance& core, Arena& arena);
 void commit_rendering(Rendering& rendering);
 void clear_rendering(Rendering& rendering);
+void clear_height_virtualizer(Rendering& rendering);
+void clear_pair_virtualizer(Rendering& rendering);
 
 // As after init: the renderer also forgets its configuration and the head's rotation.
 void restart_renderer(Rendering& rendering);

@@ -5,7 +5,6 @@ using namespace tav;
 
 namespace {
 
-constexpr uint32_t kWidestAngle = 30;
 constexpr int32_t kNearestSource = 4;
 constexpr int32_t kFarthestSource = 64;
 
@@ -21,23 +20,23 @@ VirtualizerMode virtualizer_mode(int32_t mode) {
 }  // namespace
 
 int32_t tav_gmx_virtualizer_front_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees) {
-    return request_setting(*core, core->virtualizer.front_angle, std::min(degrees, kWidestAngle));
+    return request_setting(*core, core->virtualizer.front_angle, std::min(degrees, kWidestSpeakerAngle));
 }
 
 int32_t tav_gmx_virtualizer_surround_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees) {
-    return request_setting(*core, core->virtualizer.surround_angle, std::min(degrees, kWidestAngle));
+    return request_setting(*core, core->virtualizer.surround_angle, std::min(degrees, kWidestSpeakerAngle));
 }
 
 int32_t tav_gmx_virtualizer_rear_surround_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees) {
-    return request_setting(*core, core->virtualizer.rear_surround_angle, std::min(degrees, kWidestAngle));
+    return request_setting(*core, core->virtualizer.rear_surround_angle, std::min(degrees, kWidestSpeakerAngle));
 }
 
 int32_t tav_gmx_virtualizer_height_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees) {
-    return request_setting(*core, core->virtualizer.height_angle, std::min(degrees, kWidestAngle));
+    return request_setting(*core, core->virtualizer.height_angle, std::min(degrees, kWidestSpeakerAngle));
 }
 
 int32_t tav_gmx_virtualizer_rear_height_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees) {
-    return request_setting(*core, core->virtualizer.rear_height_angle, std::min(degrees, kWidestAngle));
+    return request_setting(*core, core->virtualizer.rear_height_angle, std::min(degrees, kWidestSpeakerAngle));
 }
 
 int32_t tav_gmx_virtualizer_start_band_set(tav_gmx_instance* core, uint32_t band) {
