@@ -32,7 +32,8 @@ TEST(BassExtraction, MovesALowPassShareAndLosesNothing) {
         Random random(1);
         for (uint32_t channel = 0; channel < 4; ++channel) block->fill_with_noise(channel, random, 1.0f);
     }
-    TAV_GMX_PVT_bass_extraction_process(&after.view, extraction_at(200, kBands48k).weights.data(), 0b101, kLfe);
+    constexpr uint32_t kSources = 0xFFFFFFF5;  // channels 0 and 2, and all that the block does not have
+    TAV_GMX_PVT_bass_extraction_process(&after.view, extraction_at(200, kBands48k).weights.data(), kSources, kLfe);
 
     for (uint32_t bin = 0; bin < kBins; ++bin) {
         const double kept = bin < kSplitBins ? 1 - 1 / (1 + std::pow(kBands48k.bin_frequencies[bin] / 200.0, 8)) : 1;

@@ -1,7 +1,6 @@
 #include "dynamics/bass/bass_extraction.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "dsp/complex_math.h"
 
@@ -54,8 +53,8 @@ void TAV_GMX_PVT_bass_extraction_coefs_gen(float* weights, int32_t cutoff_hz, co
 
 void TAV_GMX_PVT_bass_extraction_process(const clvec_buffer* block, const float* weights, uint32_t source_mask,
                                          uint32_t target) {
-    for (uint32_t remaining = source_mask; remaining != 0; remaining &= remaining - 1) {
-        const int source = std::countr_zero(remaining);
+    for (uint32_t source = 0; source < block->channels && source_mask != 0; ++source, source_mask >>= 1) {
+        if ((source_mask & 1) == 0) continue;
         for (uint32_t slot = 0; slot < block->slots; ++slot) {
             move_bass(block->data[source][slot], block->data[target][slot], weights);
         }

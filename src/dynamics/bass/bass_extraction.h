@@ -27,7 +27,7 @@ void tav_gmx_pvt_bass_extraction_update_control(tav_gmx_pvt_bass_extraction_para
 // 16 weights from 16 bin frequencies in Hz.
 void TAV_GMX_PVT_bass_extraction_coefs_gen(float* weights, int32_t cutoff_hz, const uint32_t* bin_frequencies);
 
-// From the channels whose bits are set in `source_mask` into channel `target`.
+// From the block's channels whose bits are set in `source_mask` into channel `target`.
 void TAV_GMX_PVT_bass_extraction_process(const clvec_buffer* block, const float* weights, uint32_t source_mask,
                                          uint32_t target);
 }
