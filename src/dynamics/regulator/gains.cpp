@@ -53,11 +53,11 @@ void TAV_GMX_PVT_arle_gain_smooth_init(tav_gmx_pvt_arle_gain_smooth* record, con
     record->gains.fill(kInitialGain);
 }
 
-const float* TAV_GMX_PVT_arle_smooth_gains_across_time(tav_gmx_pvt_arle_gain_smooth* record, const bool* rising,
+const float* TAV_GMX_PVT_arle_smooth_gains_across_time(tav_gmx_pvt_arle_gain_smooth* record, const int32_t* rising,
                                                        const float* new_gains) {
     for (uint32_t band = 0; band < record->band_count; ++band) {
         float& gain = record->gains[band];
-        const bool follows_excitation = (new_gains[band] < gain) == rising[band];
+        const bool follows_excitation = (new_gains[band] < gain) == (rising[band] != 0);
         gain = follows_excitation ? new_gains[band] : record->coefs->step(gain, new_gains[band]);
     }
     return record->gains.data();

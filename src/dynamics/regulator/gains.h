@@ -30,7 +30,7 @@ void TAV_GMX_PVT_arle_gain_smooth_init(tav_gmx_pvt_arle_gain_smooth* record, con
                                        uint32_t band_count);
 // A gain that moves with the excitation (down while it rises, up while it falls) follows at once, and one that moves
 // against it is smoothed. Returns the smoothed gains.
-const float* TAV_GMX_PVT_arle_smooth_gains_across_time(tav_gmx_pvt_arle_gain_smooth* record, const bool* rising,
+const float* TAV_GMX_PVT_arle_smooth_gains_across_time(tav_gmx_pvt_arle_gain_smooth* record, const int32_t* rising,
                                                        const float* new_gains);
 
 // Spreads cuts into the neighbouring bands, unless either is isolated, and never lessens one. `out` is in the log unit.

@@ -11,7 +11,6 @@
 
 namespace tav {
 
-using BandFlags = std::array<bool, kMaxBands>;
 using SibilanceAmounts = std::array<tav_gmx_pvt_log_gain, kSibilanceAmounts>;
 using RegulatorTuning = RegulatorThresholds<tav_gmx_pvt_log_gain>;
 
@@ -45,7 +44,7 @@ struct tav_gmx_pvt_arle_excitation {
     uint32_t band_count;
     tav::BandArray fast;
     tav::BandArray slow;
-    tav::BandFlags rising;
+    tav::BandValues rising;  // 0 or 1
 };
 
 struct tav_gmx_pvt_arle_threshold {
