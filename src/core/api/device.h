@@ -60,7 +60,7 @@ int32_t tav_gmx_regulator_tuning_set(tav_gmx_instance* core, uint32_t count, con
 int32_t tav_gmx_regulator_overdrive_set(tav_gmx_instance* core, tav_gmx_db16 overdrive);
 /* How far the bands are turned down together: 0..16, default 16. */
 int32_t tav_gmx_regulator_timbre_preservation_set(tav_gmx_instance* core, int32_t amount);
-/* 0..16, default 8. */
+/* How fast distortion is taken to fall from one band to the next, in 1/16 dB: 0..16, default 8. */
 int32_t tav_gmx_regulator_distortion_slope_set(tav_gmx_instance* core, int32_t slope);
 
 enum {
@@ -68,11 +68,13 @@ enum {
     TAV_GMX_SIBILANCE_AMOUNTS = 6   /* in one set */
 };
 
-/* Amounts 0..288; by default one amount of 0. */
+/* How far the tuned thresholds drop where the programme would not mask distortion: 0..288, by default one amount of 0.
+ * With as many amounts as there are channels to regulate, each has its own; otherwise all take the first. */
 int32_t tav_gmx_regulator_stress_amount_set(tav_gmx_instance* core, uint32_t count, const tav_gmx_db16* amounts);
-/* Default off. */
+/* Lowers the tuned thresholds on sibilants. Default off. */
 int32_t tav_gmx_regulator_sibilance_suppress_enable_set(tav_gmx_instance* core, int32_t enable);
-/* Amounts -560..0; by default one set of zeros. */
+/* A set has one amount for each processing band from about 3 to 9 kHz: -560..0, by default one set of zeros. Sets go to
+ * the channels as the stress amounts do. */
 int32_t tav_gmx_regulator_sibilance_suppress_amounts_set(tav_gmx_instance* core, uint32_t count,
                                                          const tav_gmx_db16* const* sets);
 
@@ -85,8 +87,9 @@ int32_t tav_gmx_woofer_regulator_tuning_set(tav_gmx_instance* core, uint32_t cou
  * below `max_channels` is ignored. */
 int32_t tav_gmx_custom_woofer_channel_index_set(tav_gmx_instance* core, int32_t index);
 
-/* What the regulators reported of the last block, as values -2080..0 per band: a row for each channel (at most
- * TAV_GMX_REGULATOR_MAX_SETS; one for the woofer) and one row for all. Any pointer may be null. */
+/* What the regulators reported of the last block, as values -2080..0 per band: in `rows` the gains of each channel
+ * that is regulated on its own (at most TAV_GMX_REGULATOR_MAX_SETS; one row when all share their gains), and in
+ * `band_values` the level of the loudest channel before regulation. Any pointer may be null. */
 int32_t tav_gmx_regulator_tuning_info_get(tav_gmx_instance* core, uint32_t* channels, uint32_t* bands,
                                           tav_gmx_db16* const* rows, tav_gmx_db16* band_values);
 int32_t tav_gmx_woofer_regulator_tuning_info_get(tav_gmx_instance* core, uint32_t* channels, uint32_t* bands,
