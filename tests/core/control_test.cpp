@@ -286,15 +286,15 @@ TEST(CoreEndChain, AWooferWithItsOwnLimiterDoesNotDuckTheOthers) {
     Audio samples(3, Signal(kBlockSamples));
     float* const sample_rows[] = {samples[0].data(), samples[1].data(), samples[2].data()};
     Random random(1);
-    const auto run = [&](bool has_woofer, const HearingProtectionSettings& hearing) {
+    const auto run = [&](bool has_woofer, const HearingProtectionSettings& hearing, uint32_t woofer_channel = 1) {
         for (int count = 0; count < 4; ++count) {
             HybridBlock rows(3);
             for (uint32_t channel = 0; channel < 3; ++channel)
                 rows.fill_with_noise(channel, random, channel == 1 ? 1 : 1e-4f);
             tav_gmx_pvt_cqmf_block block = {0, 0, rows.view, nullptr, 0, 0, 1};
             tav_gmx_pvt_sample_block out = {0, 0, sample_rows, 3, kBlockSamples};
-            TAV_GMX_PVT_tav_gmx_end_chain_process(state, coefs, &block, &out, 0, 0, has_woofer, 1, 1, &hearing,
-                                                  scratch.get());
+            TAV_GMX_PVT_tav_gmx_end_chain_process(state, coefs, &block, &out, 0, 0, has_woofer, woofer_channel, 1,
+                                                  &hearing, scratch.get());
         }
         EXPECT_LT(peak(samples[1]), 1);
         return rms_db(samples[2]);
@@ -306,6 +306,9 @@ TEST(CoreEndChain, AWooferWithItsOwnLimiterDoesNotDuckTheOthers) {
     EXPECT_NEAR(run(true, {}) - ducked_db, reduction_db, 3);
     EXPECT_NEAR(130 * TAV_GMX_PVT_tav_gmx_end_chain_get_limiter_gain(state), 0, 0.01);
     EXPECT_NEAR(-130 * tav_gmx_end_chain_get_woofer_limiter_gain(state), reduction_db, 3);
+
+    // A woofer beyond the block's channels is no woofer.
+    EXPECT_NEAR(run(true, {}, 3), ducked_db, 3);
 
     run(false, {.enable = 1});
     EXPECT_EQ(TAV_GMX_PVT_tav_gmx_end_chain_get_limiter_gain(state), 0);

@@ -106,6 +106,16 @@ TEST(CoreSound, HearingProtectionHoldsItsTarget) {
     }
 }
 
+TEST(CoreSound, HearingProtectionAimsAtFullScaleUntilGivenATarget) {
+    Rig rig({.rate = 32000, .variant = kPlain});
+    tav_gmx_hearing_protection_enable_set(rig, 1);
+    tav_gmx_hearing_protection_rms_averaging_time_win_len_set(rig, 1);
+    tav_gmx_hearing_protection_attenuation_attack_time_set(rig, 200);
+    rig.run(Audio(2, sine(rig.seconds(1.5), 1000, rig.rate(), 10)));
+    // The limiter lets go of the overload within these blocks, while the window still holds most of it.
+    EXPECT_NEAR(rig.tone_gains_db(kStereo, kLeft, 1000, -30, 48)[kLeft], -9.5, 1);
+}
+
 TEST(CoreSound, TheProcessOptimizerShapesItsChannelOnly) {
     Rig rig({.rate = 96000, .variant = kPlain});
     const std::array hz = {1000, 4000};
