@@ -20,9 +20,9 @@ struct LevelerGains {
     tav_gmx_pvt_log_gain pending = 0.0f;
     tav_gmx_pvt_log_gain applied = 0.0f;
 
-    tav_gmx_pvt_log_gain output =
-        0.0f;                   // written while any of the three is on: an estimate of the leveller's wideband gain
-    float noise_weight = 1.0f;  // written: 1 for programme, 0 for noise
+    // Results. `output` stays as it is while the leveller, the modeler and the equalizer are all off.
+    tav_gmx_pvt_log_gain output = 0.0f;  // an estimate of the leveller's wideband gain
+    float noise_weight = 1.0f;           // 1 for programme, 0 for noise
 };
 
 }  // namespace tav

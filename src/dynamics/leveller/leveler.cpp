@@ -39,7 +39,8 @@ struct StepWeight {
 };
 
 F4 release_acceleration(F4 smoothed_loudness, F4 agc_loudness) {
-    const F4 doublings = fast_max(smoothed_loudness - agc_loudness, 0.0f) * 23.280012f;
+    constexpr float kDoublingsPerLoudness = 23.280012f;
+    const F4 doublings = fast_max(smoothed_loudness - agc_loudness, 0.0f) * kDoublingsPerLoudness;
     return fast_min(doublings * doublings, kAlmostOne);
 }
 
@@ -120,8 +121,9 @@ void TAV_GMX_PVT_leveler_process(State* state, const tav_gmx_pvt_leveler_params*
     const BandArray sum_scales = level(sum);
     for (uint32_t channel = 0; channel < input->channels; ++channel) {
         const BandArray own = level(channel);
-        if (input->channels > 1)
+        if (input->channels > 1) {
             map_bands((*coupling)[channel].data(), input->bands, couple, own.data(), sum_scales.data());
+        }
     }
 }
 

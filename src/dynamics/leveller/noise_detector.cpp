@@ -103,8 +103,8 @@ void track_tilt(State& state, const float* excitation, uint32_t bands) {
         std::copy_n(excitation, bands, levels);
         state.tilt_reset = false;
     } else {
-        map_bands(
-            levels, bands, [](F4 now, F4 held) { return now * 0.02f + held * 0.98f; }, excitation, levels);
+        const auto average = [](F4 now, F4 held) { return now * 0.02f + held * 0.98f; };
+        map_bands(levels, bands, average, excitation, levels);
     }
     const auto follow_pair = [=](float energy, uint32_t band) {
         return 0.1f * log_of_twice(0.25f * fast_exp(levels[band]) + 0.25f * fast_exp(levels[band + 1])) + 0.9f * energy;
@@ -273,8 +273,9 @@ float TAV_GMX_PVT_asa_calculate_sldn_sone(const float* specific, uint32_t bands)
 float TAV_GMX_PVT_asa_noise_calc_attenuation_factor(float previous, float sone, float clean_weight) {
     constexpr float kOctavesFromSoftToLoudestNoise = 0.7369656f;
     if (sone < kSoftSone) return 0.0f;
-    if (sone > kLoudestNoiseSone)
+    if (sone > kLoudestNoiseSone) {
         return clamp_weight(toward_clean(previous, (sone - kSoftSone) * clean_weight + 0.01f));
+    }
     const float target = std::min(log2_of_twice(sone / kLoudSone) / kOctavesFromSoftToLoudestNoise, 1.0f);
     // The weights add up to 0.9 on purpose: in this range the factor settles at half the target.
     return clamp_weight((target - previous) * 0.1f + 0.9f * previous);

@@ -75,8 +75,9 @@ float TAV_GMX_PVT_ldn_calc_specific_loudness(uint32_t loudness_class, float exci
 }
 
 void TAV_GMX_PVT_ldn_specific_loudness_transform(uint32_t bands, const float* excitation, float* specific) {
-    for (uint32_t b = 0; b < bands; ++b)
+    for (uint32_t b = 0; b < bands; ++b) {
         specific[b] = TAV_GMX_PVT_ldn_calc_specific_loudness(class_of(b), excitation[b]);
+    }
 }
 
 void TAV_GMX_PVT_ldn_excitation_transform(uint32_t bands, const float* specific, float* excitation) {
