@@ -1,6 +1,7 @@
 // The leveller, the intelligent equalizer and the volume modeler as a caller hears them.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 
 #include "core/chain/leveler_stage.h"
@@ -119,6 +120,52 @@ TEST(CoreLevelerLong, LateItLevelsTheSteeredMixAsItWouldTheInput) {
     }
 }
 
+TEST(CoreLeveler, LateItHearsEveryLiveChannelButNotTheDialogueBoost) {
+    // The gain of the last channel, which alone carries the programme.
+    const auto gain_db = [](uint32_t channels, float dialogue_db) {
+        Rig rig;
+        switch_leveler_on(rig);
+        rig.run(silence(kStereo, rig.blocks(1)));
+        Decisions decisions{};
+        decisions.leveler_active = true;
+        decisions.leveler_path = LevelerPath::kLate;
+        float gain = 0;
+        for (int block = 0; block < 20; ++block) {
+            LevelerStage stage(*rig, decisions);
+            stage.set_up(2);
+            stage.dialogue_gains.fill(dialogue_db / 130);
+            const BandVectorStorage bands(channels, kMaxBands);
+            for (uint32_t channel = 0; channel < channels; ++channel) {
+                const float level = channel + 1 == channels ? (dialogue_db - 20) / 130 : kLogSilence;
+                std::fill_n(bands.vectors.levels.rows[channel], kMaxBands, level);
+            }
+            tav_gmx_pvt_band_gain_accumulator reported{};
+            stage.run_late(0, bands.vectors, reported, rig.scratch());
+            stage.add_late_gains(bands.vectors);
+            gain = 130 * bands.vectors.gains.rows[channels - 1][8];
+        }
+        return gain;
+    };
+    const float usual = gain_db(2, 0);
+    EXPECT_LT(usual, -6);
+    EXPECT_NEAR(gain_db(1, 0), usual, 0.01);
+    EXPECT_NEAR(gain_db(4, 0), usual, 0.01);
+    EXPECT_NEAR(gain_db(2, 9), usual, 0.01);
+}
+
+TEST(CoreLeveler, TheRegulatorHearsOfNoSilenceOnceTheLevelerIsOff) {
+    Rig rig;
+    tav_gmx_instance& core = *rig;
+    const bool& flag = core.leveler.params.leveler_silence_flag;
+    switch_leveler_on(rig);
+    rig.run(programme(rig, 0.05, -20));
+    for (int block = 0; block < 60 && !flag; ++block) rig.run(silence(kStereo, rig.blocks(1)));
+    ASSERT_TRUE(flag);
+    tav_gmx_volume_leveler_enable_set(rig, 0);
+    rig.run(silence(kStereo, rig.blocks(1)));
+    EXPECT_FALSE(flag);
+}
+
 TEST(CoreLeveler, WithoutADeviceChainItRunsEarlyEvenWhenTheVirtualizerIsSteered) {
     const auto wet = [](Rig& rig) { steer_virtualizer(rig, TAV_GMX_OUTPUT_HEADPHONE, INT32_MAX); };
     EXPECT_GT(effect_db({.variant = TAV_GMX_VARIANT_NO_DEVICE_PROCESSING}, 0.15, -45, kStereo, wet, switch_leveler_on),
@@ -177,6 +224,27 @@ TEST(CoreLeveler, TheEqualizerFollowsTheProgrammeAndItsBands) {
     EXPECT_GT(dull, tilt_db(-45, -15, on) + 3);
     EXPECT_GT(tilt_db(-15, -45, bright), dull + 3);
     EXPECT_EQ(tilt_db(-15, -45, then_refused), tilt_db(-15, -45, bright));
+}
+
+TEST(CoreLevelerLong, TheEqualizerBringsDullAndBrightNoiseCloserTogether) {
+    const auto treble_over_bass = [](const Signal& noise) {
+        Rig rig;
+        open_bare(rig);
+        tav_gmx_ieq_enable_set(rig, 1);
+        const Signal out = rig.run({noise, noise})[0];
+        const auto gain_db = [&](double hz) {
+            const Samples in = Samples(noise).first(noise.size() - rig.delay());
+            return tone_db(Samples(out).subspan(rig.delay()), hz, 48000) - tone_db(in, hz, 48000);
+        };
+        return gain_db(4700) - gain_db(470);
+    };
+    Signal dull = pink_noise(375 * kBlockSamples, -25, 1);
+    Signal bright = dull;
+    std::adjacent_difference(bright.begin(), bright.end(), bright.begin());
+    float held = 0;
+    for (float& x : dull) x = held += 0.1f * (x - held);
+    EXPECT_GT(treble_over_bass(dull), 4);
+    EXPECT_LT(treble_over_bass(bright), -4);
 }
 
 TEST(CoreLeveler, TheModelerRaisesTheBassAsThePostgainFalls) {

@@ -16,7 +16,8 @@ constexpr uint32_t kMidBand = 8;
 struct Programme {
     float level;
     float tilt = 0;
-    bool is_lively = true;  // a peak moves through the bands, as notes would
+    bool is_lively = true;        // a peak moves through the bands, as notes would
+    float other_channels = -260;  // relative to channel 0
 };
 
 class Driver {
@@ -35,7 +36,7 @@ public:
         return *this;
     }
 
-    // Plays in channel 0. Returns its mean gains in dB over the last half.
+    // Returns the mean gains of channel 0 in dB over the last half.
     BandArray play(const Programme& programme, int blocks) {
         const SubnormalGuard guard;
         tav_gmx_pvt_sysgains_update_control(&system);
@@ -66,7 +67,8 @@ private:
             for (uint32_t b = 0; b < layout_.band_count; ++b) {
                 const float peak = !programme.is_lively ? 0 : b == note ? 11 : -4;
                 const float db = programme.level - 13 + programme.tilt * (b - 9.5f) + peak;
-                vectors.levels.rows[channel][b] = channel == 0 ? db / 130 : kLogSilence;
+                vectors.levels.rows[channel][b] =
+                    std::max((channel == 0 ? db : db + programme.other_channels) / 130, kLogSilence);
                 vectors.gains.rows[channel][b] = 0;
             }
         }
@@ -116,6 +118,28 @@ TEST(LevelerDriver, ASuddenLoudPassageIsCaughtAtOnceAndHissIsNotRaised) {
     EXPECT_LT(driver.play({-5}, 8)[kMidBand], -5);
 
     EXPECT_LT(Driver().with_leveler().play({-85}, kSecond)[kMidBand], 1);
+}
+
+TEST(LevelerDriver, ABoostIsHeldThroughAPauseOfUpToFiveSeconds) {
+    Driver driver;
+    driver.with_leveler().play({-45}, 2 * kSecond);
+    // A fade, since a sudden drop would be a program change.
+    for (float level = -46; level > -80; --level) driver.play({level, 0, false}, 2);
+    const float held = driver.play({-80, 0, false}, 3 * kSecond)[kMidBand];
+    EXPECT_GT(held, 4);
+    EXPECT_LT(driver.play({-80, 0, false}, 5 * kSecond)[kMidBand], held / 2);
+}
+
+TEST(LevelerDriver, SteeringSetsThePaceOfTheRelease) {
+    const auto gain_after_drop = [](float weight) {
+        Driver driver;
+        driver.steering.enables.leveler = true;
+        driver.steering.values.leveler_weight = weight;
+        driver.with_leveler().play({-25}, kSecond);
+        return driver.play({-40}, 2 * kSecond)[kMidBand];
+    };
+    EXPECT_NEAR(gain_after_drop(0), 0, 0.1);
+    EXPECT_GT(gain_after_drop(1), 2);
 }
 
 TEST(LevelerDriver, ALongSilenceIsFlaggedOnceAndTheNextProgrammeIsLearntAfresh) {
@@ -176,6 +200,19 @@ TEST(LevelerDriver, ACustomProfileReplacesTheCurveAndABadOneLeavesNoTrace) {
     EXPECT_NEAR(driver.gains.output, 0, 1e-6);
 }
 
+TEST(LevelerDriver, ACustomProfileSetsTheAttackButCannotBoostPastTwoDoublings) {
+    const auto gain_after_step = [](int32_t attack_ms, float from, float to) {
+        Driver driver;
+        driver.with_leveler().params.custom_drc_valid = true;
+        driver.params.custom_drc_profile = {-20, 1, {{-12, 40}}, -5, 0, 1, {{5, -10}}, attack_ms, 100, attack_ms, 40};
+        driver.play({from}, kSecond);
+        return driver.play({to}, 20)[kMidBand];
+    };
+    EXPECT_NEAR(gain_after_step(5, -25, -5), -10, 1);
+    EXPECT_NEAR(gain_after_step(2000, -25, -5), 0, 1);
+    EXPECT_NEAR(gain_after_step(5, -40, -40), 17, 3);
+}
+
 TEST(LevelerDriver, ASteadyHumIsLeftSoftWhileAProgrammeIsRaised) {
     const auto run = [](const Programme& programme, bool suppress_noise) {
         Driver driver;
@@ -190,6 +227,22 @@ TEST(LevelerDriver, ASteadyHumIsLeftSoftWhileAProgrammeIsRaised) {
     EXPECT_LT(gain, run(hum, false).first - 6);
     EXPECT_LT(boost, 6);
     EXPECT_EQ(run({-35, -1.7f}, true), run({-35, -1.7f}, false));
+}
+
+TEST(LevelerDriver, OnlyWhatIsTiltedLikeNoiseAndFollowsNoProgrammeCountsAsNoise) {
+    const auto weight_of = [](float tilt, int programme_seconds) {
+        Driver driver;
+        driver.with_leveler().steering.suppress_noise = true;
+        driver.steering.values.leveler_noise_weight = 1;
+        driver.play({-62, tilt, false}, 10);  // the history starts with the first noise floor
+        driver.play({-30, tilt}, programme_seconds * kSecond);
+        for (float level = -31; level > -62; --level) driver.play({level, tilt, false}, 2);
+        driver.play({-62, tilt, false}, 2 * kSecond);
+        return driver.gains.noise_weight;
+    };
+    EXPECT_LT(weight_of(-1.7f, 0), 0.4);
+    EXPECT_GT(weight_of(1.7f, 0), 0.95);
+    EXPECT_GT(weight_of(-1.7f, 10), 0.95);
 }
 
 TEST(LevelerDriver, TheEqualizerFollowsItsPresetAmountAndSteering) {
@@ -213,6 +266,20 @@ TEST(LevelerDriver, TheEqualizerFollowsItsPresetAmountAndSteering) {
     EXPECT_NEAR(treble_over_bass(-1, 0, 1, 0), 0, 0.1);
 }
 
+TEST(LevelerDriver, TheEqualizerLeavesADecayAloneButTakesANewPresetAtOnce) {
+    Driver driver;
+    driver.params.ieq_enable.request(true);
+    const float settled = driver.play({-20, 0, false}, 2 * kSecond)[15];
+    const float decayed = driver.play({-20, -1, false}, kSecond / 2)[15];
+    EXPECT_NEAR(decayed, settled, 0.5);
+
+    const int32_t frequencies[] = {1000, 4000};
+    const tav_gmx_db16 gains[] = {0, 96};
+    request_ieq_bands(driver.params, kBands48k.band_centres.data(), kMaxBands, 2, frequencies, gains);
+    EXPECT_GT(driver.play({-20, -1, false}, 1)[15], decayed + 2);
+    EXPECT_NEAR(driver.reported[15] / (16 * driver.gain_db(0, 15)), 2, 0.3) << "it is shown at double weight";
+}
+
 TEST(LevelerDriver, TheModelerKeepsTheBassAtLowVolumeAndMutesAtTheBottom) {
     const auto gains_at = [](float volume, float postgain) {
         Driver driver;
@@ -225,9 +292,24 @@ TEST(LevelerDriver, TheModelerKeepsTheBassAtLowVolumeAndMutesAtTheBottom) {
     const BandArray outside = gains_at(0, -30);
     EXPECT_NEAR(inside[kMidBand], -30, 1.5);
     EXPECT_GT(inside[1], inside[kMidBand] + 5);
+    EXPECT_NEAR(inside[19] - inside[12], 3.5, 1) << "the masking correction halves the lift of the treble";
     for (uint32_t b = 0; b < kMaxBands; ++b) EXPECT_NEAR(outside[b], inside[b] + 30, 0.01);
     EXPECT_NEAR(gains_at(0, 10)[1], 0, 0.01);
     EXPECT_EQ(gains_at(-110, 0)[kMidBand], -130);
+}
+
+TEST(LevelerDriver, TheModelerJudgesAllChannelsTogetherAndHeedsItsCalibration) {
+    const auto gains_of = [](const Programme& programme, float calibration) {
+        Driver driver(48000, 3);
+        driver.params.modeler_enable.request(true);
+        driver.system.modeler_calibration.request(calibration / 130);
+        driver.volume_db = -30;
+        return driver.play(programme, 2);
+    };
+    const Programme in_one = {-30, 0, false};
+    const Programme in_three = {-34.77f, 0, false, 0};
+    EXPECT_NEAR(gains_of(in_three, 0)[1], gains_of(in_one, 0)[1], 0.1);
+    EXPECT_LT(gains_of(in_one, 20)[1], gains_of(in_one, 0)[1] - 3) << "a louder device needs less bass";
 }
 
 }  // namespace

@@ -180,30 +180,38 @@ TEST(LoudnessHistogram, KeepsTheWeightiestOfEachPeriodAndForgetsTheOldest) {
     EXPECT_GT(histogram.bins.back(), 0);
 }
 
+// Two channels and their sum, all of one loudness and without changes.
+struct Slots {
+    Slots(float wideband, float specific) {
+        TAV_GMX_PVT_sone_buffer_init(&sone, 3, kMaxBands, memory.get());
+        for (int slot = 0; slot < 3; ++slot) {
+            sone.records[slot].wideband = wideband;
+            std::fill_n(sone.records[slot].specific, kMaxBands, specific);
+            std::fill_n(sone.accumulators[slot], kMaxBands, 0.0f);
+        }
+    }
+
+    test::Memory memory{TAV_GMX_PVT_sone_buffer_query_memory(3, kMaxBands)};
+    tav_gmx_pvt_sone_buffer sone{};
+};
+
 // An AGC on two channels whose every value is the same loudness.
 class AgcRig {
 public:
-    AgcRig() { TAV_GMX_PVT_sone_buffer_init(&sone_, 3, kMaxBands, sone_memory_.get()); }
-
     // The share of the way to `loudness` that the overall value covers.
     float approach(float loudness, int blocks, float attack_weight, float release_weight) {
-        for (int slot = 0; slot < 3; ++slot) {
-            sone_.records[slot].wideband = loudness;
-            std::fill_n(sone_.records[slot].specific, kMaxBands, loudness);
-        }
+        const Slots current(loudness, loudness);
         const float& followed = state->agc_loudness[2].wideband;
         const float from = followed;
         while (blocks-- > 0) {
             TAV_GMX_PVT_agc_calc_loudness(state, &kTuning.agc_params, attack_weight, release_weight, 1, 2, kMaxBands,
-                                          &sone_);
+                                          &current.sone);
         }
         return (followed - from) / (loudness - from);
     }
 
 private:
     test::Memory memory_{TAV_GMX_PVT_agc_query_memory(2, kMaxBands)};
-    test::Memory sone_memory_{TAV_GMX_PVT_sone_buffer_query_memory(3, kMaxBands)};
-    tav_gmx_pvt_sone_buffer sone_{};
 
 public:
     tav_gmx_pvt_agc_state* state = TAV_GMX_PVT_agc_init(2, kMaxBands, memory_.get());
@@ -306,6 +314,48 @@ TEST(Leveler, EachKindOfStepTakesItsOwnWeight) {
                                                 &loudness, &scale);
         EXPECT_NEAR(1 - scale / c.scale_change, c.weight, 1e-5) << &c - cases;
     }
+}
+
+TEST(Leveler, ASoftPassageGetsTheSmallestBoostOfItsSignificantBandsAndChannels) {
+    Slots usual(0.8f, 0.65f);
+    usual.sone.records[2].specific[0] = 0.5f;  // less than a thirtieth of the loudness
+    usual.sone.records[1].wideband = 0.7f;     // less than half
+    const auto linked = [&](float loudness) {
+        tav_gmx_pvt_lvl_scales scales;
+        scales.fill({in_all_bands(0.05f), 0.05f});
+        scales[2].bands[0] = 0.01f;
+        scales[1].bands[3] = 0.02f;
+        scales[0].bands[3] = 0.03f;
+        scales[2].bands[5] = 0.04f;
+        const Slots current(loudness, 0);
+        TAV_GMX_PVT_lvl_calc_drc_scale_min(usual.sone.records, &current.sone, kMaxBands, 2, &scales);
+        return std::array{scales[0].bands[9], scales[1].wideband, scales[2].bands[9]};
+    };
+    EXPECT_EQ(linked(0.8f), (std::array{0.03f, 0.03f, 0.04f}));
+    EXPECT_EQ(linked(0.81f), (std::array{0.05f, 0.05f, 0.05f}));
+}
+
+TEST(Leveler, ChannelsAreUncoupledAsTheCompressorLeavesTheAgc) {
+    const auto coupling_at = [](float loudness) {
+        const Slots usual(kReferenceLoudness, 0.6f);
+        const Slots current(kReferenceLoudness + loudness, 0.6f + loudness);
+        test::Memory memory(TAV_GMX_PVT_leveler_query_memory());
+        auto* state = TAV_GMX_PVT_leveler_init(2, kMaxBands, memory.get());
+        LevelerInput input{};
+        input.channels = 2;
+        input.bands = kMaxBands;
+        input.agc_loudness = input.agc_reference = usual.sone.records;
+        input.reference_loudness = kReferenceLoudness;
+        input.curve = &TAV_GMX_PVT_A_TAV_GMX_AGC_COMP[10];  // takes back the whole excess
+        CouplingWeights coupling{};
+        for (int block = 0; block < 20; ++block) {
+            TAV_GMX_PVT_leveler_process(state, &kTuning.leveler_params, &input, &coupling, &current.sone);
+        }
+        return coupling[1][7];
+    };
+    EXPECT_NEAR(coupling_at(0), 1, 1e-3);
+    EXPECT_NEAR(coupling_at(0.0125f), 0.25, 1e-3);
+    EXPECT_EQ(coupling_at(0.03f), 0);
 }
 
 TEST(IeqPreset, TenDecibelsDoubleABandsShare) {
