@@ -29,4 +29,10 @@ constexpr void commit(Setting<T>&... settings) {
     (settings.commit(), ...);
 }
 
+// Of an enable, ahead of its commit.
+template <typename T>
+constexpr bool is_switching_off(const Setting<T>& enable) {
+    return enable.active && !enable.requested;
+}
+
 }  // namespace tav

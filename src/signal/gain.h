@@ -37,6 +37,12 @@ inline tav_gmx_db16 db16_from_log_gain(tav_gmx_pvt_log_gain gain) {
 inline float linear_from_log_gain(tav_gmx_pvt_log_gain gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
 inline F4 linear_from_log_gain(F4 gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
 
+// T is float or F4.
+template <typename T>
+T power_from_log_gain(T level) {
+    return fast_exp2(level * (2 * kOctavesPerLogUnit));
+}
+
 // For amplitude > 0.
 inline tav_gmx_pvt_log_gain log_gain_from_linear(float amplitude) {
     return fast_log2(amplitude) * kLogAmplitudeDoubling;

@@ -2,9 +2,8 @@
 // bands as well as single values.
 #pragma once
 
-#include <cstdint>
-
 #include "base/simd.h"
+#include "signal/band_loop.h"
 
 namespace tav {
 
@@ -22,18 +21,5 @@ T follow(T weight, T previous, T input) {
 
 // Slows a one-pole weight down: `pace` 1 leaves it as it is, 0 freezes the filter.
 inline float paced(float weight, float pace) { return (kAlmostOne - pace) + pace * weight; }
-
-template <typename Formula, typename... Values>
-float on_one_value(Formula formula, Values... values) {
-    return lane<0>(formula(F4(values)...));
-}
-
-// out[b] = formula(rows[b]...) for b < bands. `out` may be one of the rows.
-template <typename Formula, typename... Rows>
-void map_bands(float* out, uint32_t bands, Formula formula, const Rows*... rows) {
-    const uint32_t grouped = round_down_to_lanes(bands);
-    for (uint32_t b = 0; b < grouped; b += kLanes) formula(F4::load(rows + b)...).store(out + b);
-    for (uint32_t b = grouped; b < bands; ++b) out[b] = on_one_value(formula, rows[b]...);
-}
 
 }  // namespace tav

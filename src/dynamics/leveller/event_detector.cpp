@@ -26,9 +26,7 @@ float largest(const float* values, uint32_t count, float at_least) {
 
 float update_skew_weight(float& skew, float coef, const float* excitation, uint32_t bands) {
     const float strongest = largest(excitation, bands, kLogSilence);
-    const auto relative_power = [=](F4 level) {
-        return fast_min(fast_exp2((level - strongest) * (2 * kOctavesPerLogUnit)), 1.0f);
-    };
+    const auto relative_power = [=](F4 level) { return fast_min(power_from_log_gain(level - strongest), 1.0f); };
     BandArray powers;
     map_bands(powers.data(), bands, relative_power, excitation);
     const float skewness = TAV_GMX_PVT_asa_calculate_skewness(bands, powers.data());
