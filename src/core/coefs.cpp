@@ -2,6 +2,7 @@
 
 #include "base/const_math.h"
 #include "dsp/filterbank/modulated.h"
+#include "dynamics/band_modulation.h"
 #include "dynamics/leveller/tuning.h"
 #include "signal/gain.h"
 #include "spatial/upmix/plan/coefficients.h"
@@ -30,6 +31,7 @@ struct RateFamily {
     // +10 dB, the level at which an LFE is meant to be heard, and a low-pass at 200 Hz.
     std::array<float, kSplitBins> lfe_bin_gains;
     const tav_gmx_pvt_volume_and_ieq_tuning* leveler_coefs;
+    const tav_gmx_pvt_rs_coefs* rs_coefs;
     // The speaker virtualizer's equalization weights, which end at 2 kHz.
     BinTable sv_bin_table;
     BinTable mild_height_curve = height_filter_curve(base_rate, 0.5);
@@ -41,6 +43,7 @@ constexpr RateFamily k32k = {
     .lfe_bin_gains = {3.162277f, 3.162277f, 3.158519f, 3.158519f, 2.965634f, 2.492558f, 1.805728f, 0.786042f, 0.519985f,
                       0.35898f, 0.137345f, 0.137345f, 0.050354f, 0.050354f, 0.022582f, 0.011581f},
     .leveler_coefs = &kLevelerTuning32k,
+    .rs_coefs = &kBandModulation32k,
     .sv_bin_table = {-0.25f,        -0.25f,         -0.25f,         -0.25f,       -0.25f,       -0.25f,
                      -0.24904296f,  -0.23678711f,   -0.22737825f,   -0.21731412f, -0.1850663f,  -0.1850663f,
                      -0.14475662f,  -0.14475662f,   -0.11067512f,   -0.08300503f, -0.07143034f, -0.036577627f,
@@ -51,6 +54,7 @@ constexpr RateFamily k44k = {
     .lfe_bin_gains = {3.16227f, 3.16227f, 3.115952f, 3.115952f, 1.895423f, 1.074051f, 0.605002f, 0.222697f, 0.146469f,
                       0.100182f, 0.038267f, 0.038267f, 0.014025f, 0.014025f, 0.006291f, 0.003215f},
     .leveler_coefs = &kLevelerTuning44k,
+    .rs_coefs = &kBandModulation44k,
     .sv_bin_table = {-0.25f, -0.25f, -0.25f, -0.25f, -0.24939197f, -0.24253146f, -0.23105618f, -0.20229368f,
                      -0.18746124f, -0.17292674f, -0.13312817f, -0.13312817f, -0.09077839f, -0.09077839f, -0.059580564f,
                      -0.037116252f, -0.028606504f, -0.0074830875f, -0.00033821166f}};
@@ -60,6 +64,7 @@ constexpr RateFamily k48k = {
     .lfe_bin_gains = {3.162263f, 3.162263f, 3.069991f, 3.069991f, 1.488819f, 0.786042f, 0.433026f, 0.159338f, 0.104518f,
                       0.071353f, 0.02732f, 0.02732f, 0.009971f, 0.009971f, 0.004478f, 0.002291f},
     .leveler_coefs = &kLevelerTuning48k,
+    .rs_coefs = &kBandModulation48k,
     .sv_bin_table = {-0.25f, -0.25f, -0.25f, -0.25f, -0.24714302f, -0.23678711f, -0.22259215f, -0.19055241f,
                      -0.17459199f, -0.15926267f, -0.11876896f, -0.11876896f, -0.07705124f, -0.07705124f, -0.047696985f,
                      -0.02745264f, -0.020044856f, -0.003331773f}};
@@ -106,6 +111,7 @@ constexpr tav_gmx_pvt_coefs make_set(const RateFamily& family, const Filterbank&
     set.height_filter_curve_b = family.strong_height_curve.data();
 
     set.leveler_coefs = family.leveler_coefs;
+    set.rs_coefs = family.rs_coefs;
 
     set.height_configs = &for_base_rate(family.base_rate, height::kCoefs32k, height::kCoefs44k, height::kCoefs48k);
     set.sv_bin_table = family.sv_bin_table.data();

@@ -12,6 +12,7 @@
 #include "spatial/height/coefs.h"
 
 struct tav_gmx_pvt_ngcs_coefs;
+struct tav_gmx_pvt_rs_coefs;
 struct tav_gmx_pvt_volume_and_ieq_tuning;
 
 struct tav_gmx_pvt_coefs {
@@ -39,6 +40,7 @@ struct tav_gmx_pvt_coefs {
     const float* height_filter_curve_b;  // and the strong one
 
     const tav_gmx_pvt_volume_and_ieq_tuning* leveler_coefs;
+    const tav_gmx_pvt_rs_coefs* rs_coefs;
 
     const tav::height::LayoutCoefs* height_configs;
     const float* sv_bin_table;

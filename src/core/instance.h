@@ -10,6 +10,7 @@
 #include "core/coefs.h"
 #include "core/input_analysis.h"
 #include "core/mutex.h"
+#include "core/params/band_modulation.h"
 #include "core/params/content_analysis.h"
 #include "core/params/device.h"
 #include "core/params/dialogue.h"
@@ -19,6 +20,7 @@
 #include "core/params/process_optimizer.h"
 #include "core/params/protection.h"
 #include "core/params/rendering.h"
+#include "core/params/surround_boost.h"
 #include "core/params/surround_decoder.h"
 #include "core/prepare.h"
 #include "core/tav_gmx.h"
@@ -52,6 +54,8 @@ struct tav_gmx_instance {
     // Loudness
     tav_gmx_pvt_sysgains gains;
     tav::Leveler leveler;
+    tav::SurroundBoost surround_boost;
+    tav::BandModulation band_modulation;
     tav::Dialogue dialogue;
 
     // Virtualizers

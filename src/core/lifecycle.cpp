@@ -36,6 +36,9 @@ void open_features(tav_gmx_instance& core, Arena& arena) {
     open_surround_decoder(core, arena);
 
     // Loudness
+    open_surround_boost(core, arena);
+    open_band_modulation(core, arena);
+    open_dialogue(core, arena);
     open_leveler(core, arena);
 
     // Virtualizers
@@ -100,6 +103,9 @@ void tav_gmx_clear(tav_gmx_instance* core) {
     clear_surround_decoder(core->surround_decoder);
 
     // Loudness
+    clear_surround_boost(*core);
+    clear_band_modulation(*core);
+    clear_dialogue(core->dialogue);
     clear_leveler(core->leveler);
 
     // Virtualizers

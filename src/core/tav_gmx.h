@@ -16,6 +16,7 @@
 
 #include "core/api/device.h"
 #include "core/api/dialogue.h"
+#include "core/api/dynamics.h"
 #include "core/api/gains.h"
 #include "core/api/leveler.h"
 #include "core/api/output.h"

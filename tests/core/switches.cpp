@@ -30,6 +30,12 @@ void set_equalizers(Core core, bool on) {
     tav_gmx_bass_enhancer_enable_set(core, on);
 }
 
+void set_dialogue_enhancer(Core core, bool on) {
+    tav_gmx_de_amount_set(core, on ? 12 : 0);
+    tav_gmx_de_ducking_set(core, on ? 8 : 0);
+    tav_gmx_de_enable_set(core, on);
+}
+
 void set_speaker_distortion(Core core, bool on) {
     constexpr std::array kHz = {100, 10000};
     constexpr std::array kLow = {-900, -800};
@@ -124,6 +130,20 @@ constexpr Switch kSwitches[] = {
          tav_gmx_volume_modeler_enable_set(core, on);
          tav_gmx_postgain_set(core, on ? -480 : 0);
      }},
+    {"SurroundBoost", [](Core core, bool on) { tav_gmx_surround_boost_set(core, on ? 96 : 0); }},
+    {"BandModulation",
+     [](Core core, bool on) {
+         tav_gmx_rs_amount_set(core, on ? 16 : 0);
+         tav_gmx_rs_enable_set(core, on);
+     }},
+    // Its upmix plans take the place of the usual ones.
+    {"DialogueEnhancer", set_dialogue_enhancer, kAnyInstance, kDisplacesOthers},
+    {"SteeredDialogueEnhancer",
+     [](Core core, bool on) {
+         set_dialogue_enhancer(core, on);
+         tav_gmx_mi2dialog_enhancer_steering_enable_set(core, on);
+     },
+     [](RigOptions& options) { options.content_analysis = true; }, kDisplacesOthers},
 
     // Virtualizers
     {"RenderingConfigs",

@@ -70,6 +70,7 @@ ChainSwitches active_switches(const tav_gmx_instance& core, uint32_t input_chann
     on.steering_available = !core.buffer.no_metadata || core.has_content_analysis();
     on.steering = core.content.switches.active();
 
+    on.dialog_enhancer = core.dialogue.enable.active != 0;
     on.leveler = core.leveler.params.leveler_enable.active;
     on.volume_modeler = core.leveler.params.modeler_enable.active;
     on.ieq = core.leveler.params.ieq_enable.active;

@@ -5,6 +5,9 @@
 
 #include "core/chain/stages.h"
 #include "dynamics/band_gains.h"
+#include "dynamics/band_modulation.h"
+#include "dynamics/dialogue/enhancer.h"
+#include "dynamics/surround_compressor.h"
 #include "signal/rows.h"
 #include "spatial/speaker/pair_mix.h"
 
@@ -61,7 +64,40 @@ void measure_levels(ChainContext& chain, const GroupMap& groups) {
     if (is_mono(block)) std::fill_n(vectors.levels.rows[kSideGroup], kMaxBands, kLogSilence);
 }
 
-bool has_band_processors(const ChainContext& chain) { return chain.leveler.runs_early(); }
+// Only surrounds that are about to be virtualized.
+bool boosts_surrounds(const ChainContext& chain) {
+    const SurroundBoost& surround = chain.core.surround_boost;
+    return surround.compressor != nullptr && surround.boost.active != 0.0f &&
+           (chain.decisions.headphone || chain.decisions.speaker) && is_surround(chain.block);
+}
+
+bool modulates_bands(const ChainContext& chain) { return chain.core.band_modulation.enable.active != 0; }
+
+bool has_band_processors(const ChainContext& chain) {
+    return boosts_surrounds(chain) || modulates_bands(chain) || chain.decisions.dialog_enhancer ||
+           chain.leveler.runs_early();
+}
+
+// This and the dialogue enhancer judge levels as the leveller will leave them, by its gain in the previous block.
+void boost_surrounds(ChainContext& chain) {
+    constexpr bool kGated = true;
+    const tav_gmx_instance& core = chain.core;
+    const float music = chain.decisions.steering.surround_compressor ? core.steering.surround_compressor_weight : 0.0f;
+    const BandVectors& vectors = chain.bands.vectors;
+    TAV_GMX_PVT_surround_compressor_process(core.surround_boost.compressor, core.leveler.output_gain,
+                                            core.surround_boost.boost.active * (1.0f - music), kGated, &vectors.levels,
+                                            &vectors.gains, &chain.visualizer.gains);
+}
+
+void enhance_dialogue(ChainContext& chain) {
+    const tav_gmx_instance& core = chain.core;
+    const bool is_steered = chain.decisions.steering.dialog_enhancer;
+    const BandVectors& vectors = chain.bands.vectors;
+    TAV_GMX_PVT_de_process(core.dialogue.state, core.dialogue.ducking.active, core.dialogue.amount.active,
+                           core.leveler.output_gain, is_steered ? &core.steering.speech_confidence : nullptr,
+                           is_steered ? &core.steering.music_confidence : nullptr, &vectors.levels, &vectors.gains,
+                           chain.leveler.dialogue_gains.data(), &chain.visualizer.gains);
+}
 
 tav_gmx_pvt_log_gain volume_cut(const tav_gmx_pvt_cqmf_block& block) { return std::min(block.pending_gain, 0.0f); }
 
@@ -72,6 +108,10 @@ void process_bands(ChainContext& chain) {
     if (is_stereo(block)) for_both_bands(block, swap_mid_side);
     measure_levels(chain, groups);
 
+    if (boosts_surrounds(chain)) boost_surrounds(chain);
+    if (modulates_bands(chain))
+        TAV_GMX_PVT_rs_process(chain.core.band_modulation.state, &vectors.levels, &vectors.gains);
+    if (chain.decisions.dialog_enhancer) enhance_dialogue(chain);
     if (chain.leveler.runs_early()) chain.leveler.run_early(block, vectors, chain.visualizer.gains, chain.scratch);
 
     if (is_mono(block)) vectors.levels.channels = vectors.gains.channels = 1;

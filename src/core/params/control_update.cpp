@@ -28,6 +28,8 @@ void update_control(tav_gmx_instance* instance) {
     commit_content_analysis(core);
 
     // Loudness
+    commit(core.surround_boost.boost);
+    commit_band_modulation(core);
     commit_dialogue(core.dialogue);
     tav_gmx_pvt_sysgains_update_control(&core.gains);
     commit_leveler(core);
