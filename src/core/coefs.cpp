@@ -3,6 +3,8 @@
 #include "base/const_math.h"
 #include "dsp/filterbank/modulated.h"
 #include "dynamics/band_modulation.h"
+#include "dynamics/bass/data_bass/tables.h"
+#include "dynamics/bass/virtual_bass/tables.h"
 #include "dynamics/leveller/tuning.h"
 #include "signal/gain.h"
 #include "spatial/upmix/plan/coefficients.h"
@@ -115,6 +117,9 @@ constexpr tav_gmx_pvt_coefs make_set(const RateFamily& family, const Filterbank&
 
     set.height_configs = &for_base_rate(family.base_rate, height::kCoefs32k, height::kCoefs44k, height::kCoefs48k);
     set.sv_bin_table = family.sv_bin_table.data();
+
+    set.virtual_bass_coefs = bank.legacy ? &kVirtualBassStandard : &kVirtualBassLowLatency;
+    set.data_bass_coefs = &kDataBassCoefBlock;
     return set;
 }
 

@@ -11,8 +11,10 @@
 #include "signal/bands.h"
 #include "spatial/height/coefs.h"
 
+struct tav_gmx_pvt_data_bass_coef_block;
 struct tav_gmx_pvt_ngcs_coefs;
 struct tav_gmx_pvt_rs_coefs;
+struct tav_gmx_pvt_virtual_bass_coefs;
 struct tav_gmx_pvt_volume_and_ieq_tuning;
 
 struct tav_gmx_pvt_coefs {
@@ -44,6 +46,9 @@ struct tav_gmx_pvt_coefs {
 
     const tav::height::LayoutCoefs* height_configs;
     const float* sv_bin_table;
+
+    const tav_gmx_pvt_virtual_bass_coefs* virtual_bass_coefs;
+    const tav_gmx_pvt_data_bass_coef_block* data_bass_coefs;
 
     // The filterbank's band count, which is also the samples in a slot.
     constexpr uint32_t bands() const { return block_length / tav::kSlots; }

@@ -11,6 +11,7 @@
 #include "core/input_analysis.h"
 #include "core/mutex.h"
 #include "core/params/band_modulation.h"
+#include "core/params/bass_path.h"
 #include "core/params/content_analysis.h"
 #include "core/params/device.h"
 #include "core/params/dialogue.h"
@@ -68,7 +69,8 @@ struct tav_gmx_instance {
     tav::OutputRouting output;
 
     // The device
-    uint32_t bass_delay_blocks = 0;  // by which the bass path delays the audio, rounded up
+    tav::BassPath bass_path;
+    uint32_t bass_delay_blocks = 0;  // its delay at the base rate, in blocks of the true rate, rounded up
     tav_gmx_pvt_bass_extraction_params bass_extraction;
     tav::DeviceTuning device;
     tav_gmx_pvt_virt_chain_state* virt_chain = nullptr;  // in the full variant; it has an end chain of its own

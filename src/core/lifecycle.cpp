@@ -49,6 +49,7 @@ void open_features(tav_gmx_instance& core, Arena& arena) {
 
     // The device
     tav_gmx_pvt_bass_extraction_param_init(&core.bass_extraction);
+    open_bass_path(core, arena);
     open_device_tuning(core, arena);
 
     // Back to samples
@@ -111,6 +112,9 @@ void tav_gmx_clear(tav_gmx_instance* core) {
     // Virtualizers
     if (core->has_virtualizers()) clear_rendering(core->rendering);
 
+    // The device
+    clear_bass_path(core->bass_path);
+
     // Back to samples
     if (core->virt_chain != nullptr) clear_device_chain(*core->virt_chain);
     if (core->end_chain != nullptr) clear_end_chain(*core->end_chain);
@@ -119,6 +123,7 @@ void tav_gmx_clear(tav_gmx_instance* core) {
 int32_t tav_gmx_shutdown(tav_gmx_instance* core) {
     analysis_filterbank_close(core);
     close_content_analysis(core->content);
+    close_bass_path(core->bass_path);
     if (core->virt_chain != nullptr) TAV_GMX_PVT_tav_gmx_virt_chain_close(core->virt_chain);
     if (core->end_chain != nullptr) TAV_GMX_PVT_tav_gmx_end_chain_close(core->end_chain);
     return TAV_GMX_PVT_cmtx_destroy(&core->lock);

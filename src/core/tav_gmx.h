@@ -14,6 +14,7 @@
  * and flat outside. Unless its setter says otherwise, an invalid set changes nothing, and neither does an empty one. */
 #pragma once
 
+#include "core/api/bass.h"
 #include "core/api/device.h"
 #include "core/api/dialogue.h"
 #include "core/api/dynamics.h"

@@ -272,11 +272,10 @@ TEST(CoreLeveler, TheCallersMetadataSteersTheEqualizer) {
 }
 
 TEST(CoreLeveler, AudioInsideTheBassDelayIsLevelledOnce) {
-    Rig rig;
+    Rig rig({.bass_path = TAV_GMX_BASS_PATH_DATA_BASS});
     switch_leveler_on(rig);
     rig.run(silence(kStereo, rig.blocks(1)));
     tav_gmx_instance& core = *rig;
-    core.bass_delay_blocks = 2;
     // Early, Late or paused (-); lower case while the late gains are held.
     std::string seen;
     for (const char wanted : std::string("ELLLLEEEE0L")) {

@@ -54,6 +54,24 @@ void set_speaker_distortion(Core core, bool on) {
     tav_gmx_woofer_regulator_enable(core, on);
 }
 
+// At their widest ranges, and with more gains than there is room for.
+void set_harmonic_bass(Core core, bool on) {
+    constexpr std::array kGains = {0, 16, 32, 48, 64, 80, 96};
+    const std::array compressor = {1, on ? 96 : 0, -800, 64, 96, 10, 100};
+    tav_gmx_virtual_bass_src_freqs_set(core, 0, on ? 999 : 0);
+    tav_gmx_virtual_bass_mix_freqs_set(core, 0, on ? 9999 : 0);
+    tav_gmx_virtual_bass_overall_gain_set(core, on ? -16 : 0);
+    tav_gmx_virtual_bass_slope_gain_set(core, on ? -9 : 9);
+    tav_gmx_virtual_bass_subgains_set(core, kGains.size(), kGains.data());
+    tav_gmx_virtual_bass_blend_linear_gain_set(core, on ? -99 : 0);
+    tav_gmx_virtual_bass_harmgains_set(core, kGains.size(), kGains.data());
+    tav_gmx_virtual_bass_hybgains_set(core, kGains.size(), kGains.data());
+    tav_gmx_virtual_bass_rolloff_gain_set(core, on ? -48 : 0);
+    tav_gmx_virtual_bass_mix_frequency_set(core, 0, on ? 9999 : 0);
+    tav_gmx_virtual_bass_compressor_tuning_set(core, compressor.data());
+    tav_gmx_virtual_bass_mode_set(core, on ? 3 : 0);
+}
+
 void read_meters(Core core) {
     constexpr std::array kCentres = {100, 1000, 10000};
     std::array<int32_t, TAV_GMX_MAX_BANDS> a;
@@ -196,6 +214,10 @@ constexpr Switch kSwitches[] = {
          tav_gmx_bass_extraction_enable_set(core, on);
      },
      kAnyInstance, kDisplacesOthers},
+    {"DataBass", set_harmonic_bass, [](RigOptions& options) { options.bass_path = TAV_GMX_BASS_PATH_DATA_BASS; },
+     kDisplacesOthers},
+    {"VirtualBass", set_harmonic_bass, [](RigOptions& options) { options.bass_path = TAV_GMX_BASS_PATH_VIRTUAL_BASS; },
+     kDisplacesOthers},
     {"Equalizers", set_equalizers},
     {"BassCompressor",
      [](Core core, bool on) {

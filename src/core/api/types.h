@@ -38,7 +38,7 @@ typedef struct tav_gmx_init_info {
     int32_t mi_process_disable;
     /* Non-zero adds the analysis that recognises binaural content. */
     int32_t mi_option;
-    /* TAV_GMX_BASS_PATH_... */
+    /* TAV_GMX_BASS_PATH_...; any other value counts as none. */
     int32_t virtual_bass_process_enable;
     /* The most output channels that will be asked for, clamped to 2..12. The input may always have 12. */
     int32_t max_channels;

@@ -41,6 +41,7 @@ void cqmf_process_channels(tav_gmx_mi_metadata* metadata, tav_gmx_instance* core
     convert_to_output_layout(chain);
     run_internal_chain(chain);
     route_to_outputs(chain);
+    run_bass_path(chain);
     run_tail(chain);
     update_visualizer(chain);
     write_pcm(*samples, *output);
@@ -67,6 +68,9 @@ uint32_t tav::chain_scratch(const tav_gmx_instance& core) {
     // The output layout
     need(TAV_GMX_PVT_simple_downmixer_query_scratch(coefs.widest_row()));
     need(TAV_GMX_PVT_clvec_buffer_mixer_coefs_query_scratch(kMaxChannels, kMaxChannels, coefs.widest_row()));
+
+    // The device
+    need(bass_path_scratch(core));
 
     // Back to samples
     need(core.has_device_processing() ? TAV_GMX_PVT_tav_gmx_virt_chain_query_scratch(&coefs)

@@ -46,6 +46,10 @@ void run_internal_chain(ChainContext& chain);
 // Applies the custom matrix, or else gives the LFE its 10 dB back, and finds the woofer.
 void route_to_outputs(ChainContext& chain);
 
+// Adds harmonics to the bass and delays the block, in an instance that has a bass path.
+void run_bass_path(ChainContext& chain);
+uint32_t bass_path_scratch(const tav_gmx_instance& core);
+
 // From bins to limited samples, in the full variant by way of the device chain.
 void run_tail(ChainContext& chain);
 

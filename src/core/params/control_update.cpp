@@ -23,6 +23,7 @@ void update_control(tav_gmx_instance* instance) {
     // The device
     if (core.has_device_processing()) commit_device_tuning(core);
     commit_height_filter(core.height_filter);
+    commit_bass_path(core);
 
     // Content analysis
     commit_content_analysis(core);
