@@ -91,6 +91,20 @@ const Tav2Process::Parameters::Entry* Tav2Process::Parameters::find(TavParamId i
         scalar<tav_gmx_bass_mbdrc_enable_set>("bmde"),
         {"bmdt", &Count::values<kBassCompressorValues>, onCore<setBassCompressorTuning>},
 
+        // Harmonic bass
+        scalar<tav_gmx_virtual_bass_mode_set>("vbm"),
+        {"vbsf", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_src_freqs_set>>},
+        {"vbmf", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_mix_freqs_set>>},
+        scalar<tav_gmx_virtual_bass_overall_gain_set>("vbog"),
+        {"vbhg", &Count::values<1, 3>, onCore<setCountedArray<tav_gmx_virtual_bass_subgains_set>>},
+        scalar<tav_gmx_virtual_bass_slope_gain_set>("vbsg"),
+        scalar<tav_gmx_virtual_bass_blend_linear_gain_set>("vbbg"),
+        {"vbhm", &Count::values<4>, onCore<setCountedArray<tav_gmx_virtual_bass_harmgains_set>>},
+        {"vbhb", &Count::values<6>, onCore<setCountedArray<tav_gmx_virtual_bass_hybgains_set>>},
+        scalar<tav_gmx_virtual_bass_rolloff_gain_set>("vbrg"),
+        {"vbmx", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_mix_frequency_set>>},
+        {"vbct", &Count::values<7>, onCore<setArray<tav_gmx_virtual_bass_compressor_tuning_set>>},
+
         // Regulator
         scalar<tav_gmx_regulator_enable_set>("aron"),
         scalar<tav_gmx_regulator_speaker_distortion_enable_set>("arde"),
