@@ -239,11 +239,12 @@ Signal play_as(LoadedEffect& effect, const Signal& input, size_t inputs, size_t 
 
 class Formats : public WrapperTest {
 protected:
-    // Integer samples must give the float result but for their rounding.
+    // Integer samples must give the float result but for the rounding of the output.
     static void check(uint32_t rate, const host::Layout& in, const host::Layout& out) {
         SCOPED_TRACE(std::to_string(rate) + " " + std::string(in.name) + " to " + std::string(out.name));
         const size_t frames = rate > 96000 ? 5200 : rate > 48000 ? 2600 : 1300;
-        const Signal input = white_noise(frames * in.channels(), -30, 2);
+        Signal input = white_noise(frames * in.channels(), -30, 2);
+        for (float& sample : input) sample = std::round(sample * 0x1p15f) * 0x1p-15f;
         const auto run = [&](audio_format_t format, auto sample, double full_scale) {
             LoadedEffect effect;
             start(effect, host::make_config(rate, format, in.mask, out.mask, frames));
@@ -252,8 +253,8 @@ protected:
         const Signal exact = run(kFloat, float{}, 1);
         EXPECT_GT(rms_db(exact), -52);
         EXPECT_LT(rms_db(exact), -15);
-        EXPECT_LT(residual_db(run(AUDIO_FORMAT_PCM_16_BIT, int16_t{}, 0x1p15), exact, 0), -35);
-        EXPECT_LT(residual_db(run(AUDIO_FORMAT_PCM_32_BIT, int32_t{}, 0x1p31), exact, 0), -60);
+        EXPECT_LT(residual_db(run(AUDIO_FORMAT_PCM_16_BIT, int16_t{}, 0x1p15), exact, 0), -45);
+        EXPECT_LT(residual_db(run(AUDIO_FORMAT_PCM_32_BIT, int32_t{}, 0x1p31), exact, 0), -120);
     }
 };
 using FormatsLong = Formats;
