@@ -35,6 +35,7 @@ const Tav2Process::Parameters::Entry* Tav2Process::Parameters::find(TavParamId i
 
         // Upmixer and virtualizers
         scalar<tav_gmx_surround_decoder_enable_set>("ngon"),
+        scalar<tav_gmx_surround_boost_set>("dsb"),
         scalar<tav_gmx_height_filter_mode_set>("dhfm"),
         {"hvm", &Count::any, setHeadphoneVirtualizerMode},
         {"hvrc", &Count::values<8>, onCore<setArray<tav_gmx_advanced_headphone_virtualizer_rendering_config_set>>},
@@ -69,7 +70,11 @@ const Tav2Process::Parameters::Entry* Tav2Process::Parameters::find(TavParamId i
         {"iebs", &Count::bands<2>, onCore<setBands<tav_gmx_ieq_bands_set>>},
 
         // Dialogue enhancer and band modulation gain
+        scalar<tav_gmx_de_enable_set>("deon"),
         scalar<tav_gmx_de_amount_set>("dea"),
+        scalar<tav_gmx_de_ducking_set>("ded"),
+        scalar<tav_gmx_rs_enable_set>("rvse"),
+        scalar<tav_gmx_rs_amount_set>("rvsa"),
 
         // Equalizers
         scalar<tav_gmx_graphic_equalizer_enable_set>("geon"),
