@@ -123,7 +123,8 @@ TEST_F(CoreAdapter, TakesEveryOneValueParameter) {
     std::istringstream names(
         "aoon arde ards arod aron artp beb becf beon bew bexe bexf bmde ceon dea dhfm dplp geon ngon poon rsse plb "
         "preg pstg vmb vol zvli zvlo zvmc iea ieon zvla zvlc zvle zvme hpaa hpar hpat hpon hptw mdee mdle miee msce "
-        "mvbe avsb dfsa dhsa dsa svm svsb vssd hvm mave dom drcm vcbf vcnb");
+        "mvbe avsb dfsa dhsa dsa svm svsb vssd hvm mave dom drcm vcbf vcnb deon ded dsb rvsa rvse vbm vbbg vbog vbrg "
+        "vbsg");
     for (std::string name; names >> name;) EXPECT_EQ(set(name, {1}), 0) << name;
     EXPECT_TRUE(is_finite(play(noise)));
     EXPECT_EQ(set("rest", {1}), -ENOENT);
@@ -158,6 +159,13 @@ TEST_F(CoreAdapter, CountRulesTrustNoHeader) {
         {"bmdt", Words(80), {Words(79), Words(81)}, "79 for parameter bmdt!"},
         {"svrc", Words(8), {Words(7)}, "7 for parameter svrc!"},
         {"hvrc", Words(8), {Words(9)}, "9 for parameter hvrc!"},
+        {"vbct", Words(7), {Words(6)}, "6 for parameter vbct!"},
+        {"vbhb", Words(6), {Words(5)}, "5 for parameter vbhb!"},
+        {"vbhm", Words(4), {Words(3)}, "3 for parameter vbhm!"},
+        {"vbhg", Words(3), {Words(4)}, "4 for parameter vbhg!"},
+        {"vbmf", Words(2), {Words(1)}, "1 for parameter vbmf!"},
+        {"vbmx", Words(2), {Words(1)}, "1 for parameter vbmx!"},
+        {"vbsf", Words(2), {Words(3)}, "3 for parameter vbsf!"},
         {"dmc", Words(4), {Words(3)}, "3 for parameter 6516068!"},
     };
     for (const auto& c : cases) {

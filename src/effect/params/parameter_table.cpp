@@ -96,19 +96,19 @@ const Tav2Process::Parameters::Entry* Tav2Process::Parameters::find(TavParamId i
         scalar<tav_gmx_bass_mbdrc_enable_set>("bmde"),
         {"bmdt", &Count::values<kBassCompressorValues>, onCore<setBassCompressorTuning>},
 
-        // Harmonic bass
+        // Virtual bass
         scalar<tav_gmx_virtual_bass_mode_set>("vbm"),
-        {"vbsf", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_src_freqs_set>>},
-        {"vbmf", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_mix_freqs_set>>},
         scalar<tav_gmx_virtual_bass_overall_gain_set>("vbog"),
-        {"vbhg", &Count::values<1, 3>, onCore<setCountedArray<tav_gmx_virtual_bass_subgains_set>>},
         scalar<tav_gmx_virtual_bass_slope_gain_set>("vbsg"),
-        scalar<tav_gmx_virtual_bass_blend_linear_gain_set>("vbbg"),
-        {"vbhm", &Count::values<4>, onCore<setCountedArray<tav_gmx_virtual_bass_harmgains_set>>},
-        {"vbhb", &Count::values<6>, onCore<setCountedArray<tav_gmx_virtual_bass_hybgains_set>>},
         scalar<tav_gmx_virtual_bass_rolloff_gain_set>("vbrg"),
-        {"vbmx", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_mix_frequency_set>>},
+        scalar<tav_gmx_virtual_bass_blend_linear_gain_set>("vbbg"),
         {"vbct", &Count::values<7>, onCore<setArray<tav_gmx_virtual_bass_compressor_tuning_set>>},
+        {"vbhb", &Count::values<6>, onCore<setCountedArray<tav_gmx_virtual_bass_hybgains_set>>},
+        {"vbhm", &Count::values<4>, onCore<setCountedArray<tav_gmx_virtual_bass_harmgains_set>>},
+        {"vbhg", &Count::values<1, 3>, onCore<setCountedArray<tav_gmx_virtual_bass_subgains_set>>},
+        {"vbmf", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_mix_freqs_set>>},
+        {"vbmx", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_mix_frequency_set>>},
+        {"vbsf", &Count::values<2>, onCore<setPair<tav_gmx_virtual_bass_src_freqs_set>>},
 
         // Regulator
         scalar<tav_gmx_regulator_enable_set>("aron"),

@@ -57,9 +57,7 @@ int32_t Tav2Process::setParam(TavParamId id, const int32_t* values, int32_t coun
 }
 
 void Tav2Process::switchFeaturesOff() {
-    for (const TavParamId id : kFeatureSwitches) {
-        if (const Parameters::Entry* parameter = Parameters::find(id)) parameter->apply(*this, kOff);
-    }
+    for (const TavParamId id : kFeatureSwitches) Parameters::find(id)->apply(*this, kOff);
 }
 
 int32_t Tav2Process::getParam(TavParamId id, int32_t* values, int32_t* count) {
