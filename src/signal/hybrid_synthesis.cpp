@@ -52,7 +52,8 @@ tav_gmx_pvt_hybrid_synthesis* TAV_GMX_PVT_hybrid_filter_synthesis_init(const tav
 uint32_t TAV_GMX_PVT_hybrid_filter_synthesis_process(const tav_gmx_pvt_hybrid_synthesis* state, clvec_buffer* block,
                                                      uint32_t slots) {
     const tav_gmx_pvt_hybrid_setup& setup = state->setup;
-    for (uint32_t channel = 0; channel < block->channels; ++channel) {
+    const uint32_t channels = std::min(block->channels, state->config.channels);
+    for (uint32_t channel = 0; channel < channels; ++channel) {
         for (uint32_t slot = 0; slot < slots; ++slot) {
             vmr_complex* row = block->data[channel][slot];
             std::array<vmr_complex, kHybridSplitBands> merged;

@@ -35,7 +35,7 @@ uint32_t TAV_GMX_PVT_hybrid_filter_synthesis_query_memory(const tav_gmx_pvt_hybr
 tav_gmx_pvt_hybrid_synthesis* TAV_GMX_PVT_hybrid_filter_synthesis_init(const tav_gmx_pvt_hybrid_config* config,
                                                                        void* memory);
 
-// The block has at most the configured number of channels. Returns its new bin count, which is the band count.
+// Merges the channels that both the block and the configuration have. Returns the new bin count: the band count.
 uint32_t TAV_GMX_PVT_hybrid_filter_synthesis_process(const tav_gmx_pvt_hybrid_synthesis* state, clvec_buffer* block,
                                                      uint32_t slots);
 

@@ -36,5 +36,20 @@ TEST(HybridSynthesis, MergesAndCompactsTheRowsInUse) {
     }
 }
 
+TEST(HybridSynthesis, WithoutChannelsSetsOnlyTheBinCount) {
+    const tav_gmx_pvt_hybrid_config config{.channels = 0, .mode = kHybridMode844, .bands = 64};
+    Memory memory(TAV_GMX_PVT_hybrid_filter_synthesis_query_memory(&config));
+    const auto* state = TAV_GMX_PVT_hybrid_filter_synthesis_init(&config, memory.get());
+
+    std::vector<vmr_complex> row(77, {1, 0});
+    vmr_complex* const slots[] = {row.data()};
+    vmr_complex* const* const channels[] = {slots};
+    clvec_buffer block{1, 1, 77, channels, 1, 1, 77};
+
+    TAV_GMX_PVT_hybrid_filter_synthesis_process(state, &block, 1);
+    EXPECT_EQ(block.bins, 64u);
+    EXPECT_EQ(row[0].re, 1);
+}
+
 }  // namespace
 }  // namespace tav::test
