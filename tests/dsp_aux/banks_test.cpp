@@ -200,7 +200,16 @@ TEST(QmfBanks, ComplexPairsReconstructInEveryModeAndFamily) {
 
 TEST(QmfBanks, RealPairsReconstructAndSkipTheGapsBetweenRows) {
     constexpr float kUntouched = 1234;
-    for (const Design& design : kDesigns) {
+    // No table has four bands, but every second tap of a design is the same design for half as many.
+    Signal four_bands;
+    for (size_t i = 1; i < vmr_qmf_filter_coeff_P5_p64qrz301_8_vec_ana.size(); i += 2) {
+        four_bands.push_back(vmr_qmf_filter_coeff_P5_p64qrz301_8_vec_ana[i]);
+    }
+    const Signal reversed(four_bands.rbegin(), four_bands.rend());
+    std::vector<Design> designs(std::begin(kDesigns), std::end(kDesigns));
+    designs.push_back({"four bands", 5, 4, four_bands, reversed, {}});
+
+    for (const Design& design : designs) {
         const Signal in = uniform_noise(kSlots * design.bands, 3);
         const uint32_t increment = design.bands + 2;
         Qmf pair(design);
