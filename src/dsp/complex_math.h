@@ -11,6 +11,7 @@ namespace tav {
 inline float* as_floats(vmr_complex* values) { return reinterpret_cast<float*>(values); }
 inline const float* as_floats(const vmr_complex* values) { return reinterpret_cast<const float*>(values); }
 inline vmr_complex* as_complex(float* pairs) { return reinterpret_cast<vmr_complex*>(pairs); }
+inline const vmr_complex* as_complex(const float* pairs) { return reinterpret_cast<const vmr_complex*>(pairs); }
 
 // Four complex samples with the real parts in one register and the imaginary parts in another.
 struct Complex4 {

@@ -49,7 +49,8 @@ TAV_FFT_INLINE C plus_turned(C a, C b) {
 
 template <Direction D, Complex C>
 TAV_FFT_INLINE C minus_turned(C a, C b) {
-    return plus_turned < D == Direction::kForward ? Direction::kInverse : Direction::kForward > (a, b);
+    constexpr Direction kOpposite = D == Direction::kForward ? Direction::kInverse : Direction::kForward;
+    return plus_turned<kOpposite>(a, b);
 }
 
 template <Direction D, Complex C>

@@ -45,7 +45,7 @@ struct Quads {
 
     template <std::same_as<Complex4> C>
     TAV_FFT_INLINE static C load(const float* data, size_t slot) {
-        return {F4::load(data + 2 * slot), F4::load(data + 2 * slot + kLanes)};
+        return Complex4::load_planar(data + 2 * slot);
     }
 
     TAV_FFT_INLINE static void store(float* data, size_t slot, Complex4 x) {

@@ -39,8 +39,6 @@ constexpr bool is_supported(int32_t n) {
     return n >= 2 && static_cast<uint32_t>(n) <= kMaxFftLength && std::has_single_bit(static_cast<uint32_t>(n));
 }
 
-Complex4 reversed(Complex4 x) { return {reverse(x.re), reverse(x.im)}; }
-
 template <Direction D>
 void split_pass(vmr_complex* data, int32_t n, bool is_scaled) {
     if (!is_supported(n)) return;
@@ -58,10 +56,10 @@ void split_pass(vmr_complex* data, int32_t n, bool is_scaled) {
     for (size_t k = kLanes; k < middle; k += kLanes) {
         vmr_complex* const mirrored = data + length - k - (kLanes - 1);
         Complex4 low = Complex4::load(data + k);
-        Complex4 high = reversed(Complex4::load(mirrored));
+        Complex4 high = reverse(Complex4::load(mirrored));
         split_pair<D>(low, high, reverse(F4::load(sines + middle - k - kLanes)), F4::load(sines + k - 1), pair_gain);
         low.store(data + k);
-        reversed(high).store(mirrored);
+        reverse(high).store(mirrored);
     }
 }
 

@@ -135,7 +135,7 @@ void TAV_GMX_PVT_mfb_rcp10km_ana_process_legacy_twiddle(tav_gmx_pvt_mfb_analysis
     for (uint32_t slot = 0; slot < slots; ++slot) {
         analyse<Form::kLegacy>(*state, prototype, twiddles, scratch, channels, 1, bands, out + slot, in + slot);
         for (uint32_t channel = 0; channel < channels; ++channel) {
-            rotate_bands(out[slot][channel], reinterpret_cast<const vmr_complex*>(rotation), bands);
+            rotate_bands(out[slot][channel], as_complex(rotation), bands);
         }
     }
 }

@@ -149,8 +149,7 @@ void vmr_VLsquaredmagCLIU_flex(float* out, const vmr_complex* x, int32_t shift, 
 VMR_STRICT_IS_FLEX(cvec_Lmpy_conjLLIU);
 void vmr_cvec_Lmpy_conjLLIU_flex(float* out, const float* a, const float* b, int32_t shift, uint32_t n) {
     const auto product = [factor = power_of_two(shift)](auto x, auto y) { return times_conj(x * factor, y * factor); };
-    map_elements(reinterpret_cast<vmr_complex*>(out), n, product, reinterpret_cast<const vmr_complex*>(a),
-                 reinterpret_cast<const vmr_complex*>(b));
+    map_elements(as_complex(out), n, product, as_complex(a), as_complex(b));
 }
 
 VMR_STRICT_IS_FLEX(CLmixCLCLSSU);
