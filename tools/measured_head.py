@@ -10,6 +10,7 @@ around is flat. Only the left ear is used; the right ear is its mirror image. Di
 """
 
 import ctypes
+import functools
 
 import numpy as np
 
@@ -85,6 +86,16 @@ class MeasuredHead:
 
     def nearest(self, directions):
         return np.argmax(directions @ self.directions.T, axis=-1)
+
+    def responses(self, index, hz):
+        """The complex responses of the left and the right ear to one direction, equalised like the magnitudes."""
+        usable = np.clip(self._hz, LOWEST_HZ, HIGHEST_HZ)
+        ears = self._spectra[[index, self.mirror[index]]] / np.interp(usable, self._hz, self._diffuse_field)
+        return np.stack([np.interp(hz, self._hz, ear) for ear in ears])
+
+    @functools.cached_property
+    def _diffuse_field(self):
+        return np.sqrt(np.average(np.abs(self._spectra) ** 2, axis=0, weights=self.areas))
 
     def magnitudes(self, rate):
         """The left ear's gain: rms over each bin's width, and 1 in the rms over all directions."""

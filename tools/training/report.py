@@ -1,0 +1,190 @@
+"""Writes docs/training-results.md. Every figure comes from records that have not heard the packages they are tried on."""
+
+import dataclasses
+
+import numpy as np
+
+import content_items as content
+import dataset
+import models
+import native
+import stereo_items as stereo
+import trials
+
+FILE = native.ROOT / "docs/training-results.md"
+
+ACCURACY_GOALS = {"speech": 92, "music": 92, "noise": 90, "binaural": 90}
+OTHER_ACCURACY_GOAL = 80
+FALSE_ALARM_GOALS = {"speech": 2, "noise": 2, "binaural": 2}
+
+METADATA = ("leveller", "equalizer", "speech", "compressor", "virtualizer")
+MUSIC_GOALS = (">= 0.8", ">= 0.7", "<= 0.2", ">= 0.8", "<= 0.1")
+METADATA_GOALS = {
+    "speech": (">= 0.9", "<= 0.2", ">= 0.8", "<= 0.1", ">= 0.9"),
+    "music": MUSIC_GOALS,
+    "steady noise": ("<= 0.3", "<= 0.25", "<= 0.2", "<= 0.15", ">= 0.9"),
+    "effects": (">= 0.75", "<= 0.3", "<= 0.2", "<= 0.1", ">= 0.9"),
+    "synthetic songs": MUSIC_GOALS,
+    "synthetic solos": MUSIC_GOALS,
+}
+VIRTUALIZER_GOALS = {"binaural": "<= 0.1", "own renderer": "<= 0.1", "panned": ">= 0.95", "stereo music": ">= 0.95"}
+DELAY_GOAL_S = 1
+
+# The recipes that hold one kind of recording and nothing else.
+PURE_RECIPES = (content.speech, content.music, content.effects, content.ambience)
+
+
+@dataclasses.dataclass
+class Verdicts:
+    """For each clip. `clips` is without its values."""
+
+    clips: dataset.Clips
+    labels: np.ndarray
+    counts: np.ndarray
+    is_detected: np.ndarray
+
+    def percent(self, chosen):
+        return 100 * self.is_detected[chosen].mean() if chosen.any() else np.nan
+
+
+def judge(cache, fitted, name, rate):
+    clips, labels, weights = models.examples(cache, models.BY_NAME[name], rate, fitted)
+    is_detected = models.held_out_log_odds(clips, fitted[name, rate]) > 0
+    return Verdicts(dataclasses.replace(clips, values=None), labels, weights > 0, is_detected)
+
+
+def _meets(values, goal):
+    relation, limit = goal.split()
+    return values >= float(limit) if relation == ">=" else values <= float(limit)
+
+
+def _figure(value, goal=None, digits=1):
+    text = "" if np.isnan(value) else f"{value:.{digits}f}"
+    return text if goal is None or _meets(value, goal) else f"**{text}**"
+
+
+def _by_rate(figure_at):
+    return " / ".join(figure_at(rate) for rate in native.RATES)
+
+
+def _table(header, rows):
+    return "\n".join("| " + " | ".join(row) + " |" for row in [header, ["---"] * len(header), *rows])
+
+
+def _words(name):
+    return name.replace("_", " ")
+
+
+def _accuracy_table(verdicts):
+    def among(name, rate, is_plain):
+        these = verdicts[name, rate]
+        return these, these.counts & (these.clips.of_items(these.clips.items["is_plain"]) == is_plain)
+
+    def accuracy(name, rate, is_plain, goal):
+        these, counts = among(name, rate, is_plain)
+        return _figure((these.percent(counts & these.labels) + 100 - these.percent(counts & ~these.labels)) / 2, goal)
+
+    def false_alarms(name, rate, is_plain, goal):
+        these, counts = among(name, rate, is_plain)
+        return _figure(these.percent(counts & ~these.labels), goal)
+
+    rows = []
+    for name in models.BY_NAME:
+        row = [_words(name)]
+        alarm_goal = f"<= {FALSE_ALARM_GOALS[name]}" if name in FALSE_ALARM_GOALS else None
+        for figure, goal in ((accuracy, f">= {ACCURACY_GOALS.get(name, OTHER_ACCURACY_GOAL)}"), (false_alarms, alarm_goal)):
+            row += [goal or "", *(_by_rate(lambda rate: figure(name, rate, is_plain, goal)) for is_plain in (True, False))]
+        rows.append(row)
+    return _table(["model", "accuracy goal", "plain", "degraded", "false alarm goal", "plain", "degraded"], rows)
+
+
+def _detections(verdicts, names, choose):
+    """Per model and rate, the share detected of the clips that choose(clips) marks."""
+    def percent(these):
+        return _figure(these.percent(choose(these.clips) & (these.clips.heard >= models.LEAST_HEARD)), digits=0)
+
+    return [_by_rate(lambda rate: percent(verdicts[name, rate])) for name in names]
+
+
+def _recipe_table(verdicts, recipes, names):
+    rows = [[_words(recipe.__name__), *_detections(verdicts, names, lambda clips: clips.made_by([recipe]))] for recipe in recipes]
+    return _table(["items", *map(_words, names)], rows)
+
+
+def _package_table(verdicts, names):
+    items, rows = verdicts[names[0], native.RATES[0]].clips.items, []
+    for recipe in PURE_RECIPES:
+        is_made = items["recipe"] == recipe.__name__
+        for package in np.unique(items["package"][is_made]):
+            chosen = is_made & (items["package"] == package)
+            rows.append([recipe.__name__, package, str(chosen.sum()), *_detections(verdicts, names, lambda clips: clips.of_items(chosen))])
+    return _table(["kind", "package", "items", *names], rows)
+
+
+def _gathered(results, *key):
+    return np.array([result[key] for result in results])
+
+
+def _metadata_table(results):
+    rows = []
+    for kind, goals in METADATA_GOALS.items():
+        rows.append([kind, "goal", *goals, ""])
+        for level, level_db in enumerate(trials.LEVELS_DB):
+            values = {rate: _gathered(results, "metadata", kind, rate)[:, level].T for rate in native.RATES}
+            means = [_by_rate(lambda rate: _figure(values[rate][index].mean(), goal, 2)) for index, goal in enumerate(goals)]
+            passed = _by_rate(lambda rate: _figure(100 * np.all(list(map(_meets, values[rate], goals)), axis=0).mean(), digits=0))
+            rows.append(["", f"{level_db} dBFS", *means, passed])
+    return _table(["input", "level", *METADATA, "% meeting all five"], rows)
+
+
+def _timing_table(results):
+    def row(text, goal, what, kind):
+        values = {rate: _gathered(results, what, kind, rate) for rate in native.RATES}
+        return [text, goal, _by_rate(lambda rate: _figure(np.median(values[rate]), goal, 2)),
+                _by_rate(lambda rate: _figure(100 * _meets(values[rate], goal).mean(), digits=0))]
+
+    rows = [row("seconds from a cut to speech until its confidence passes 0.5", f"<= {DELAY_GOAL_S}", "delay", "speech")]
+    rows += [row(f"least virtualizer amount in {trials.BINAURAL_DEADLINE_S} s: {kind}", goal, "virtualizer", kind) for kind, goal in VIRTUALIZER_GOALS.items()]
+    return _table(["measure", "goal", "median", "% meeting it"], rows)
+
+
+def write(verdicts, results):
+    first_stage = [model.name for model in models.FIRST_STAGE_MODELS]
+    FILE.parent.mkdir(exist_ok=True)
+    FILE.write_text(f"""<!-- Generated by tools/training/train.py; do not edit. -->
+# How well the classifier's models do
+
+The packages fall into {len(dataset.GROUPS)} groups, and each group is judged by records that were fitted without it. The library's records
+are fitted in the same way to all groups. Figures are given for 48 / 44.1 / 32 kHz, and those in **bold** miss their
+goal. [training.md](training.md) explains the method.
+
+## Single clips
+
+Balanced accuracy, and the share of negative clips with a probability above 0.5, in percent. Plain items keep their
+recordings' speed and sound; degraded ones have a random speed, room, colour, bandwidth and codec. Both include mixtures
+and synthetic sound. The second stage and the refinement are judged on the clips that pass their gates.
+
+{_accuracy_table(verdicts)}
+
+## Through the core
+
+The metadata of `tav_gmx_process` over seconds {trials.MEASURED_S[0]} to {trials.MEASURED_S[1]}, as the mean of {len(results)} plain items of each kind.
+
+{_metadata_table(results)}
+
+The virtualizer amounts below are with binaural steering alone.
+
+{_timing_table(results)}
+
+## By kind of item
+
+The share of clips with a probability above 0.5, in percent, plain and degraded together.
+
+{_recipe_table(verdicts, content.RECIPES, first_stage)}
+
+{_recipe_table(verdicts, stereo.RECIPES, ["binaural"])}
+
+## By package
+
+{_package_table(verdicts, first_stage)}
+""")

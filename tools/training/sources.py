@@ -1,0 +1,135 @@
+"""Draws loops of talk, music, effects and background from a group of packages, at an rms of 1."""
+
+import collections
+import re
+
+import numpy as np
+
+import corpus
+import sound
+import synthetic_scenes
+from corpus import RATE
+from sound import FRAMES, STEP, gain, log_uniform, pick
+
+# Files that the globs catch but that are not what their folder says.
+MISFILED = re.compile(r"wind_ambient|worker_(ack|select)|ThouArtDefeated")
+
+# Whole sentences are what the models will hear; the other packages hold single words or letters.
+SENTENCE_PACKAGES = re.compile("fillets|asterisk|freedroid")
+SENTENCE_WEIGHT = 2.0
+
+# Where a file name tells who speaks; otherwise each folder is one voice.
+VOICE_PATTERNS = [r"_desc(.*)\.ogg", r"/cs/.*?-([mv])-", r"/voice/(\w+/civ/civ_[a-z]+)", r"/klettres/(\w+)/", r"(.*)/"]
+FEWEST_FILES_OF_A_VOICE = 3
+
+
+def _voice_of(recording):
+    return next(match[1] for pattern in VOICE_PATTERNS if (match := re.search(pattern, recording.name)))
+
+
+def _trimmed(signal, floor_db):
+    levels = sound.levels_db(np.pad(signal, (0, STEP)))
+    heard = np.flatnonzero(levels > levels.max() + floor_db)
+    return signal[max(heard[0] - 1, 0) * STEP:(heard[-1] + 1) * STEP]
+
+
+def _excerpt(rng, recording, frames):
+    return recording.read(rng.integers(max(1, recording.frames - frames)), frames)
+
+
+def _faded(signal, frames=STEP // 4):
+    ramp = np.minimum(np.arange(signal.shape[-1], dtype=np.float32) / frames, 1)
+    return signal * ramp * ramp[::-1]
+
+
+class Sources:
+    """Unless they are plain, the sources change their recordings' pitch and pace. `used` lists what was drawn."""
+
+    def __init__(self, rng, cache, packages, is_plain):
+        self.rng = rng
+        self.is_plain = is_plain
+        self.used = []
+        self._cache = cache
+        self._packages = packages
+
+    def _recordings(self, kind):
+        """Those of one package. Big packages are drawn more often, but far less than in proportion."""
+        listed = corpus.listed_globs()
+        shelves = [corpus.recordings(self._cache, package, kind) for package in self._packages if kind in listed[package]]
+        weights = [np.sqrt(sum(recording.seconds for recording in shelf)) for shelf in shelves]
+        if kind == "speech":
+            weights *= np.where([bool(SENTENCE_PACKAGES.match(shelf[0].package)) for shelf in shelves], SENTENCE_WEIGHT, 1)
+        return [recording for recording in pick(self.rng, shelves, weights) if not MISFILED.search(recording.name)]
+
+    def _one_of(self, recordings, weights=None):
+        self.used.append(pick(self.rng, recordings, weights))
+        return self.used[-1]
+
+    def _speed(self, octaves):
+        return 1 if self.is_plain else 2 ** np.clip(self.rng.normal(0, octaves), -2 * octaves, 2 * octaves)
+
+    def _voice(self):
+        voices = collections.defaultdict(list)
+        for recording in self._recordings("speech"):
+            voices[_voice_of(recording)].append(recording)
+        voices = [files for files in voices.values() if len(files) >= FEWEST_FILES_OF_A_VOICE]
+        return pick(self.rng, voices, [np.sqrt(len(files)) for files in voices])
+
+    def talk(self):
+        """One voice. Words that were recorded singly are run together and hurried, like words in a sentence."""
+        rng, voice = self.rng, self._voice()
+        has_sentences = SENTENCE_PACKAGES.match(voice[0].package)
+        speed = self._speed(0.16)
+        pace = 1 if self.is_plain else log_uniform(rng, *((0.8, 1.35) if has_sentences else (0.95, 1.8)))
+        pause_s = log_uniform(rng, 0.05, 0.4) if has_sentences else log_uniform(rng, 0.01, 0.2)
+        chain, start = np.zeros(int(1.1 * FRAMES * pace), np.float32), 0
+        weights = [min(recording.seconds, 15) for recording in voice]
+        while start < len(chain):
+            phrase = _trimmed(sound.mono(_excerpt(rng, self._one_of(voice, weights), FRAMES)), -32)
+            sound.add_at(chain, sound.at_level(_faded(phrase), rng.normal(0, 2)), start)
+            start += max(STEP, len(phrase) - 2 * STEP) + int(rng.exponential(pause_s) * RATE)
+        if not self.is_plain:
+            chain = sound.at_speed(sound.at_tempo(chain, pace / speed), speed)
+        return sound.at_level(sound.fitted(chain))
+
+    def music(self):
+        recordings, speed = self._recordings("music"), self._speed(0.22)
+        recording = self._one_of(recordings, [np.sqrt(recording.seconds) for recording in recordings])
+        # The louder of two draws, which steers clear of fades.
+        excerpts = [_excerpt(self.rng, recording, int(1.05 * FRAMES * speed)) for _ in range(2)]
+        excerpt = excerpts[sound.rms(excerpts[0]) < 0.3 * sound.rms(excerpts[1])]
+        return sound.at_level(sound.fitted(sound.at_speed(excerpt, speed)))
+
+    def ambience(self):
+        recordings, speed = self._recordings("noise"), self._speed(0.4)
+        recording = self._one_of(recordings, [np.sqrt(recording.seconds) for recording in recordings])
+        excerpt = _trimmed(sound.mono(_excerpt(self.rng, recording, int(1.05 * FRAMES * speed))), -15)
+        excerpt = sound.at_speed(excerpt, speed)
+        # A short recording repeats, each time a little later or earlier, so that the repeats make no rhythm.
+        loop, start, overlap = np.zeros(FRAMES + len(excerpt), np.float32), 0, min(len(excerpt) // 4, RATE // 4)
+        window = np.sqrt(_faded(np.ones_like(excerpt), overlap))
+        while start < FRAMES + overlap:
+            sound.add_at(loop, np.roll(excerpt, self.rng.integers(len(excerpt)) if start else 0) * window, start)
+            start += len(excerpt) - overlap
+        return sound.at_level(loop[overlap:overlap + FRAMES])
+
+    def _recorded_effect(self, recordings):
+        effect = _trimmed(sound.mono(_excerpt(self.rng, self._one_of(recordings), 4 * RATE)), -40)
+        return sound.at_speed(effect, self._speed(0.3))
+
+    def effects(self, synthetic=False):
+        """A scene of events: a few sounds that repeat, like steps and shots, or many different ones."""
+        rng, recordings = self.rng, self._recordings("sfx")
+        count = 20 if self.is_plain else pick(rng, (1, 2, 4, 8, 12, 20))
+        palette = [synthetic_scenes.effect(rng) if synthetic else self._recorded_effect(recordings) for _ in range(count)]
+        spacing, spread_db = log_uniform(rng, 0.35, 1.2), rng.uniform(1, 6)
+        scene, start = np.zeros((2, FRAMES), np.float32), 0
+        while start < FRAMES:
+            effect = pick(rng, palette)
+            period = max(spacing * min(len(effect), 3 * RATE), rng.uniform(0.08, 0.35) * RATE)
+            placed = sound.panned(sound.at_level(effect), rng.uniform(-0.8, 0.8))
+            for _ in range(pick(rng, (1, 1, 1, 3, 6)) if period < RATE / 2 else 1):
+                sound.add_at(scene, placed * gain(rng.normal(0, spread_db)), start)
+                start += int(period * rng.uniform(0.85, 1.15))
+            start += int(rng.exponential(0.08) * RATE)
+        return sound.at_level(scene)

@@ -1,0 +1,92 @@
+"""Plays held-out sound through the whole core, with the records that have not heard it, and reads the metadata."""
+
+import numpy as np
+
+import content_items
+import corpus
+import dataset
+import models
+import native
+import sound
+import stereo_items
+import synthetic_scenes
+from sources import Sources
+
+LEVELS_DB = (-40, -15)
+MEASURED_S = (15, 20)
+BINAURAL_DEADLINE_S = 15
+SPEECH, VIRTUALIZER = 2, 4
+
+# Ambience counts as steady noise when its level varies less than this from step to step.
+STEADY_DB = 2.5
+
+
+def _steady_noise(sources):
+    while True:
+        noise = sources.ambience() if sources.rng.random() < 0.7 else synthetic_scenes.background(sources.rng)
+        if np.std(sound.levels_db(np.diff(noise))) < STEADY_DB:
+            return noise
+
+
+CONTENTS = {
+    "speech": Sources.talk,
+    "music": Sources.music,
+    "steady noise": _steady_noise,
+    "effects": Sources.effects,
+    "synthetic songs": lambda sources: content_items.song(sources).front,
+    "synthetic solos": lambda sources: content_items.synthetic_solo(sources).front,
+}
+
+
+class _Player:
+    def __init__(self, fitted, group, rng):
+        self.low_latency = rng.random() < 0.5
+        self.records = {rate: np.stack([fitted[model.name, rate][group] for model in models.MODELS]) for rate in native.RATES}
+
+    def metadata(self, loops, rate, level_db, **steering):
+        """The time of each clip, and its metadata."""
+        samples = np.hstack([dataset.at_rate(sound.at_level(sound.stereo(loop), level_db), rate) for loop in loops])
+        clips = native.analyse(samples, rate, self.low_latency, records=self.records[rate], **steering)
+        return (np.arange(len(clips)) + 1) * native.SAMPLES_PER_CLIP / rate, clips["metadata"]
+
+    def settled(self, loop, rate, level_db):
+        seconds, metadata = self.metadata([loop, loop], rate, level_db, content=True)
+        return metadata[(seconds > MEASURED_S[0]) & (seconds <= MEASURED_S[1])].mean(axis=0)
+
+    def speech_delay_s(self, music, talk, rate):
+        seconds, metadata = self.metadata([music, talk], rate, -25, content=True)
+        return np.min(seconds[(seconds > sound.SECONDS) & (metadata[:, SPEECH] > 0.5)], initial=np.inf) - sound.SECONDS
+
+    def least_virtualizer_amount(self, loop, rate):
+        seconds, metadata = self.metadata([loop, loop], rate, -25, binaural=True)
+        return metadata[seconds <= BINAURAL_DEADLINE_S, VIRTUALIZER].min()
+
+
+def _spatial_versions(sources):
+    rng = sources.rng
+    ensemble = [sound.at_level(sound.mono(loop)) for loop in (sources.talk(), sources.music())]
+    azimuths = [stereo_items.random_azimuth(rng) for _ in ensemble]
+    listener = stereo_items.Listener(rng, has_room=rng.random() < 0.5)
+    panned = sum(sound.panned(source, -np.sin(np.radians(azimuth))) for source, azimuth in zip(ensemble, azimuths))
+    return {
+        "binaural": sum(listener.hears(source, azimuth) for source, azimuth in zip(ensemble, azimuths)),
+        "own renderer": native.render_for_headphones(sound.at_level(panned, -30), corpus.RATE),
+        "panned": panned,
+        "stereo music": sources.music(),
+    }
+
+
+def run(cache, seed, fitted, index):
+    """One trial of everything, as {(what, kind, rate): result}."""
+    rng, group = np.random.default_rng([seed, len(dataset.GROUPS), index, 1]), index % len(dataset.GROUPS)
+    sources, player = Sources(rng, cache, dataset.GROUPS[group], is_plain=True), _Player(fitted, group, rng)
+    loops = {kind: draw(sources) for kind, draw in CONTENTS.items()}
+    spatial = _spatial_versions(sources)
+    results = {}
+    for rate in native.RATES:
+        for kind, loop in loops.items():
+            results["metadata", kind, rate] = [player.settled(loop, rate, level_db) for level_db in LEVELS_DB]
+        results["delay", "speech", rate] = player.speech_delay_s(loops["music"], loops["speech"], rate)
+        for kind, loop in spatial.items():
+            results["virtualizer", kind, rate] = player.least_virtualizer_amount(loop, rate)
+    return results
