@@ -250,6 +250,37 @@ TEST_F(CoreAdapter, ArraysReachTheCoreAsItsOwnSettersTakeThem) {
     }
 }
 
+TEST_F(CoreAdapter, EachHarmonicBassParameterReachesOnlyItsOwnPath) {
+    constexpr int32_t kData = TAV_GMX_BASS_PATH_DATA_BASS, kVirtual = TAV_GMX_BASS_PATH_VIRTUAL_BASS;
+    const struct {
+        const char* name;
+        Words values;
+        int32_t path;
+    } cases[] = {{"vbsf", {60, 120}, kVirtual},
+                 {"vbmf", {187, 281}, kVirtual},
+                 {"vbog", {-96}, kVirtual},
+                 {"vbhg", {-96, -96}, kVirtual},
+                 {"vbsg", {-3}, kVirtual},
+                 {"vbbg", {20}, kData},
+                 {"vbhm", Words(4), kData},
+                 {"vbhb", Words(6), kData},
+                 {"vbrg", {-96}, kData},
+                 {"vbmx", {200, 400}, kData},
+                 {"vbct", {1, 96, -320, 32, 32, 150, 20}, kData}};
+    for (const int32_t path : {kData, kVirtual}) {
+        const auto play_with = [&](const char* name, const Words& values) {
+            adapter = std::make_unique<Tav2Process>(true, false, true, "VmrGameTav2Process");
+            adapter->reset(path);
+            set("vbm", {3});
+            EXPECT_EQ(set(name, values), 0) << name;
+            return play(noise);
+        };
+        const Signal usual = play_with("vbm", {3});
+        EXPECT_TRUE(play_with("vbm", {0}) != usual);
+        for (const auto& c : cases) EXPECT_EQ(play_with(c.name, c.values) != usual, c.path == path) << c.name;
+    }
+}
+
 TEST_F(CoreAdapter, DownmixCoefficientsActUntilTheCoreIsReplaced) {
     Signal centre(6 * kFrames);
     for (int32_t frame = 0; frame < kFrames; ++frame) centre[6 * frame + 2] = noise[frame];
