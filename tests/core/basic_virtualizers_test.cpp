@@ -26,6 +26,18 @@ struct Basic : Rig {
     }
 };
 
+// Stereo in and out, on the front pair alone.
+struct SteeredStereo : Basic {
+    SteeredStereo(uint32_t mode, int32_t amount) : Basic(mode) {
+        constexpr int32_t kFrontsOnly[2 * kMaxChannels] = {16384, 0, 0, 16384};
+        if (mode != TAV_GMX_OUTPUT_HEADPHONE) tav_gmx_output_mode_set(*this, mode, 2, kFrontsOnly);
+        tav_gmx_ltrt3d_decoder_enable_set(*this, 1);
+        tav_gmx_ltrt3d_decoder_mode_set(*this, 0);
+        tav_gmx_mi2adaptive_virtualizer_steering_enable_set(*this, 1);
+        metadata = tav_gmx_mi_metadata{0, 0, 0, 0, amount};
+    }
+};
+
 constexpr std::array kAngleSetters = {
     tav_gmx_virtualizer_front_speaker_angle_set, tav_gmx_virtualizer_surround_speaker_angle_set,
     tav_gmx_virtualizer_rear_surround_speaker_angle_set, tav_gmx_virtualizer_height_speaker_angle_set,
@@ -79,16 +91,8 @@ TEST(PairSpeakers, WithoutAnglesEveryLayoutIsConvertedAsInThePlainMode) {
 }
 
 TEST(PairSpeakers, SteeringNarrowsTheImageBackToTheLoudspeakers) {
-    constexpr auto kFrontsOnly =
-        const_math::tabulate<int32_t, 12>([](size_t i) { return i == 0 || i == 3 ? 16384 : 0; });
-    const auto cross_feed_db = [&](int32_t amount) {
-        Basic rig(TAV_GMX_OUTPUT_VIRTUAL_5_1);
-        tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_VIRTUAL_5_1, 2, kFrontsOnly.data());
-        tav_gmx_ltrt3d_decoder_enable_set(rig, 1);
-        tav_gmx_ltrt3d_decoder_mode_set(rig, 0);
-        tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, 1);
-        rig.metadata = tav_gmx_mi_metadata{0, 0, 0, 0, amount};
-        return rig.cross_feed_db(kStereo, kLeft);
+    const auto cross_feed_db = [](int32_t amount) {
+        return SteeredStereo(TAV_GMX_OUTPUT_VIRTUAL_5_1, amount).cross_feed_db(kStereo, kLeft);
     };
     EXPECT_NEAR(cross_feed_db(INT32_MAX), 0, 1);
     EXPECT_NEAR(cross_feed_db(INT32_MAX / 2), -12, 5);
@@ -116,6 +120,15 @@ TEST(HeightHeadphones, TheLfeAndTheHighBandKeepTheirLevels) {
                 0.1);
 }
 
+TEST(HeightHeadphones, SteeringTrimsTheVirtualizedPairByOneDecibel) {
+    const auto gain_db = [](bool is_steered) {
+        SteeredStereo rig(TAV_GMX_OUTPUT_HEADPHONE, INT32_MAX);
+        tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, is_steered);
+        return rig.tone_gains_db(kStereo, kLeft, kToneHz)[kLeft];
+    };
+    EXPECT_NEAR(gain_db(true) - gain_db(false), -1, 0.02);
+}
+
 TEST(HeightHeadphonesLong, TheBassOfTheRoomTakesItsTimeToDecayAtEveryRate) {
     for (const int32_t rate : {32000, 44100, 48000, 96000}) {
         Basic rig(TAV_GMX_OUTPUT_HEADPHONE, rate);
@@ -129,6 +142,21 @@ TEST(HeightHeadphonesLong, TheBassOfTheRoomTakesItsTimeToDecayAtEveryRate) {
         const Signal tail = rig.run(on_channel(k5_1, kCentre, burst), k5_1)[kLeft];
         const auto level_db = [&](double start) { return rms_db(Samples(tail).subspan(start * rate, rate / 4)); };
         EXPECT_NEAR(60 * 0.4 / (level_db(0.1) - level_db(0.5)), 0.43, 0.043) << rate;
+    }
+}
+
+TEST(BasicVirtualizersLong, WhatTheLevellerTakesForNoiseIsVirtualizedLess) {
+    for (const uint32_t mode : {TAV_GMX_OUTPUT_HEADPHONE, TAV_GMX_OUTPUT_VIRTUAL_5_1}) {
+        const auto cross_feed_db = [&](bool steers_leveler) {
+            SteeredStereo rig(mode, INT32_MAX);
+            // Headphone steering would move the leveller behind the virtualizer.
+            tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, mode != TAV_GMX_OUTPUT_HEADPHONE);
+            tav_gmx_volume_leveler_enable_set(rig, 1);
+            tav_gmx_mi2zv_leveler_steering_enable_set(rig, steers_leveler);
+            const Audio out = rig.run(on_channel(kStereo, kLeft, pink_noise(rig.seconds(3), -70, 1)));
+            return rms_db(second_half(out[kRight])) - rms_db(second_half(out[kLeft]));
+        };
+        EXPECT_LT(cross_feed_db(true), cross_feed_db(false) - 3) << mode;
     }
 }
 

@@ -159,6 +159,23 @@ TEST(DialogueEnhancer, HissHalvesTheLargestBoost) {
     }
 }
 
+// The legacy hold counts further than the steered one does at the lower rates.
+TEST(DialogueEnhancer, AHoldFromLegacyModeDoesNotTurnTheSteeredDecayIntoABoost) {
+    tav_gmx_pvt_de_compr_state compressor;
+    TAV_GMX_PVT_de_compr_state_init(&compressor, 32000, kBands32k.band_count);
+    BandArray loud, soft, out;
+    loud.fill(-40 * kDb);
+    soft.fill(-70 * kDb);
+    const float no_speech = 0;
+    for (int block = 0; block < 100; ++block) {
+        TAV_GMX_PVT_de_compr_process_legacy(&compressor, 1, kBands32k.band_count, &loud, &loud, &soft, &no_speech, 0,
+                                            &out);
+    }
+    TAV_GMX_PVT_de_compr_process(&compressor, 1, kBands32k.band_count, &soft, &soft, &soft, &loud, &loud, &no_speech, 0,
+                                 &out);
+    EXPECT_EQ(out[kBand], 0);
+}
+
 TEST(DialogueEnhancer, SteeredLimitOpensWithSpeechAndClosesWithMusic) {
     Enhancer enhancer;
     Scene scene = {.speech = -20, .background = -80, .tilt = 0, .speech_confidence = 0, .amount = 6};

@@ -105,7 +105,8 @@ tav_gmx_pvt_log_gain steered_target(tav_gmx_pvt_log_gain level, tav_gmx_pvt_log_
 }
 
 // Counts the band's hold, and returns by how many decay steps its boost falls in a block without speech: the longer
-// the band has had speech, the better it bridges a pause.
+// the band has had speech, the better it bridges a pause. The two modes share the counter but not `full_hold`, so it is
+// bounded on the way down too.
 float count_hold(int32_t& hold, bool has_speech, int32_t full_hold) {
     hold = std::clamp(hold + (has_speech ? 1 : -1), 1, full_hold);
     return static_cast<float>(full_hold + 1 - hold);

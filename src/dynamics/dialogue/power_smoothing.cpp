@@ -26,7 +26,7 @@ F4 smooth(const SmoothingWeights& weights, F4 previous, F4 level) {
     const F4 jump = level - previous;
     const F4 size = (clamp(abs(jump), kSmallJump, kLargeJump) - kSmallJump) * 4.0f;
     const F4 weight = select(jump >= 0.0f, weight_at(weights.attack, size), weight_at(weights.release, size));
-    return blend(weight, level, previous);
+    return weight * level + (1.0f - weight) * previous;
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ constexpr float kDelayTerm = 0.0020991254f;     // its inverse
 // The listener sits 27 inches from the line of the loudspeakers.
 constexpr double kListenerDistanceM = 0.6858;
 constexpr float kListenerDistanceSquared = 0.47032163f;
+// Four over the speed of sound, and one more than there are positions. Both are on purpose: the equalization weights
+// are tuned with them.
 constexpr float kTurnsPerMetreAndHz = 0.011661808f;
-// One more than there are positions, on purpose: the equalization weights are tuned with it.
 constexpr float kPowerDivisor = 62.0f;
 constexpr float kHighestEqualizedHz = 2000.0f;
 
