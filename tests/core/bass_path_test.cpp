@@ -140,6 +140,21 @@ TEST_P(HarmonicBass, AChannelThatComesBackStartsEmpty) {
     }
 }
 
+TEST(DataBassPath, AChannelThatComesBackHasNoOldHarmonics) {
+    Rig rig(with_path(kData));
+    set_mode(rig, 1);
+    const Signal tone = sine(rig.blocks(12), kBassHz, rig.rate(), -10);
+    const auto play = [&](tav_gmx_output_mode mode, uint32_t channel) {
+        tav_gmx_output_mode_set(rig, mode, 0, nullptr);
+        return rig.run(on_channel(k5_1, channel, tone), k5_1);
+    };
+    play(TAV_GMX_OUTPUT_5_1, kRightSurround);
+    play(TAV_GMX_OUTPUT_STEREO, kLeft);
+    const Signal returned = play(TAV_GMX_OUTPUT_5_1, kLeft)[kRightSurround];
+    // Behind what the end of the chain held already.
+    EXPECT_EQ(peak(Samples(returned).subspan(rig.blocks(3))), 0);
+}
+
 TEST_P(HarmonicBass, AChannelThatFallsSilentPlaysOutAtItsGain) {
     const RigStep boost = [](Rig& rig) { tav_gmx_system_gain_set(rig, 192); };
     const RigStep feed_only_the_left = [](Rig& rig) {

@@ -13,7 +13,7 @@ namespace {
 
 // A channel that comes back must not play what it left in the delay.
 void drop_channels(BassPath& bass, uint32_t first, uint32_t last) {
-    if (bass.data_bass != nullptr) TAV_GMX_PVT_data_bass_clear_delayline_buf(bass.data_bass, first, last);
+    if (bass.data_bass != nullptr) clear_data_bass_channels(*bass.data_bass, first, last);
     if (bass.virtual_bass != nullptr) TAV_GMX_PVT_virtual_bass_clear_delayline_buf(bass.virtual_bass, first, last);
     bass.high_band_ring.clear();
 }

@@ -73,6 +73,11 @@ void step_fade(State& state) {
     }
 }
 
+void clear_filterbank(State& state, uint32_t channel) {
+    TAV_GMX_PVT_mfb_rcp10km_ana_reset_channel(state.analysis_bank, kWetBands, channel);
+    TAV_GMX_PVT_nyquist_filters_844_reset_channel(state.nyquist, kLowLatencySplitTaps, channel);
+}
+
 void add_harmonics(State* state, const Coefs* coefs, int32_t mode, uint32_t channels, void* scratch) {
     Arena arena(scratch);
     const Work work = lay_out_work(arena, channels);
@@ -115,14 +120,19 @@ void TAV_GMX_PVT_data_bass_clear_db_processing_buf(State* state) {
 void TAV_GMX_PVT_data_bass_clear_buffer(State* state) {
     TAV_GMX_PVT_data_bass_clear_db_processing_buf(state);
     state->ring.clear();
-    for (uint32_t channel = 0; channel < state->channels; ++channel) {
-        TAV_GMX_PVT_mfb_rcp10km_ana_reset_channel(state->analysis_bank, kWetBands, channel);
-        TAV_GMX_PVT_nyquist_filters_844_reset_channel(state->nyquist, kLowLatencySplitTaps, channel);
-    }
+    for (uint32_t channel = 0; channel < state->channels; ++channel) clear_filterbank(*state, channel);
 }
 
 void TAV_GMX_PVT_data_bass_clear_delayline_buf(State* state, uint32_t first, uint32_t last) {
     state->ring.clear_channels(first, last + 1);
+}
+
+void tav::clear_data_bass_channels(State& state, uint32_t first, uint32_t last) {
+    TAV_GMX_PVT_data_bass_clear_delayline_buf(&state, first, last);
+    for (uint32_t channel = first; channel <= last; ++channel) {
+        state.wet[channel] = {};
+        clear_filterbank(state, channel);
+    }
 }
 
 void TAV_GMX_PVT_data_bass_delayline_buf_attenuate(State* state, uint32_t first, uint32_t end, float gain) {

@@ -65,6 +65,13 @@ struct tav_gmx_pvt_data_bass_state {
     int32_t last_mode = tav::kHarmonicsOff;  // the one that a fade-out keeps running
 };
 
+namespace tav {
+
+// Empties the dry and the wet path of the channels first..last, and leaves the other channels running.
+void clear_data_bass_channels(tav_gmx_pvt_data_bass_state& state, uint32_t first, uint32_t last);
+
+}  // namespace tav
+
 extern "C" {
 
 uint32_t TAV_GMX_PVT_data_bass_query_memory(uint32_t channels);

@@ -10,7 +10,9 @@ namespace {
 
 using Coefs = tav_gmx_pvt_data_bass_coefs;
 
-// How long the bands wait in the band ring: those that are split, and those above them.
+// How long the bands wait in the band ring: those that are split, and those above them. The filters alone take as long
+// as the dry delay, so with the block spent in the analysis ring the harmonics trail the dry signal by 10 slots (13 ms
+// at 48 kHz) in the split bins, and by 4 above them.
 constexpr uint32_t kSplitBandsWaitSlots = 6;
 constexpr uint32_t kUpperBandsWaitSlots = 3;
 
