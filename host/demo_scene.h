@@ -14,7 +14,7 @@ public:
     DemoScene();
 
     uint32_t rate() const override { return kRate; }
-    size_t channels() const override { return kChannels; }
+    Layout layout() const override { return layout_named("7.1"); }
     size_t read(std::span<float> samples) override;
 
 private:

@@ -12,15 +12,11 @@ Layout layout_named(std::string_view name) {
     return *layout;
 }
 
-Layout input_layout(size_t channels, const std::optional<Layout>& requested) {
-    const std::string found = "the input has " + std::to_string(channels) + (channels == 1 ? " channel" : " channels");
-    if (requested) {
-        if (requested->channels() == channels) return *requested;
-        throw std::runtime_error(found + ", which is not " + std::string(requested->name));
-    }
+Layout usual_layout(size_t channels) {
     const auto* layout = std::ranges::find(kLayouts, channels, &Layout::channels);
-    if (layout == kLayouts.end()) throw std::runtime_error(found + "; the effect takes 2, 6, 8, 10 or 12");
-    return *layout;
+    if (layout != kLayouts.end()) return *layout;
+    throw std::runtime_error("the input has " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
+                             "; the effect takes 2, 6, 8, 10 or 12");
 }
 
 }  // namespace tav::host

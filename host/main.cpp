@@ -2,6 +2,7 @@
 #include <standin/log_sink.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,9 +18,22 @@ namespace {
 
 using namespace tav::host;
 
+volatile std::sig_atomic_t is_interrupted = 0;
+
+// The first signal lets the writer remove its unfinished file; a second one ends the program at once.
+void note_interruption(int signal) {
+    is_interrupted = 1;
+    std::signal(signal, SIG_DFL);
+}
+
 void render_to_file(Source& source, const std::filesystem::path& path, const Options& options) {
-    WavWriter writer(path, source.rate(), options.output_layout.channels());
-    const Report report = render(source, options, [&](std::span<const float> samples) { writer.write(samples); });
+    for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, note_interruption);
+    std::signal(SIGXFSZ, SIG_IGN);  // a limit on the size of files then shows as a failed write
+    WavWriter writer(path, source.rate(), options.output_layout);
+    const Report report = render(source, options, [&](std::span<const float> samples) {
+        if (is_interrupted) throw std::runtime_error("interrupted");
+        writer.write(samples);
+    });
     writer.finish();
     std::printf("%s: %.2f s, peak %.1f dBFS, %.0f times real time\n", path.c_str(), report.seconds,
                 20 * std::log10(report.peak), report.seconds / report.time_in_effect.count());
@@ -35,7 +49,7 @@ void run(const Options& options) {
 
     const std::string& input = options.files[0];
     const std::string& output = options.files[1];
-    FileSource source(input);
+    FileSource source(input, options.input_layout);
     std::error_code is_new;
     if (std::filesystem::equivalent(input, output, is_new)) {
         throw std::runtime_error("the output would overwrite the input, " + input);

@@ -33,12 +33,12 @@ Without files it renders a built-in 7.1 scene, in which a sound visits each loud
   --device headphone|speaker  what a stereo output is rendered for (default headphone)
   --gain DB                   the system volume, -130 to 30 (default 0)
   --layout L                  the layout of the output (default stereo)
-  --input-layout L            the layout of IN (default by its channels: 8 are 7.1, 10 are 5.1.4)
+  --input-layout L            the layout of IN (default: as the file says, or else 7.1 for 8 channels, 5.1.4 for 10)
   --verbose                   show the effect's log
   --help                      show this text
 
-Layouts: stereo, 5.1, 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4. Channels pass in the order of the file, and the effect takes
-them as L, R, C, LFE, the surround pair, the rear pair, the heights.
+Layouts: stereo, 5.1, 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4. OUT has the usual order of a WAV file: L, R, C, LFE, the back
+pair, the side pair of 7.x, the heights from the front. So has IN, unless its header or its format says otherwise.
 Sample rates: 32, 44.1, 48, 88.2, 96, 176.4 and 192 kHz.
 )";
 
@@ -70,6 +70,9 @@ Options parse_options(std::span<const char* const> arguments) {
     }
     if (!options.help && !options.files.empty() && options.files.size() != 2) {
         throw std::runtime_error("give an input and an output file, or neither; see --help");
+    }
+    if (!options.help && options.files.empty() && options.input_layout) {
+        throw std::runtime_error("--input-layout needs an input file");
     }
     return options;
 }

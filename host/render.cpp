@@ -40,7 +40,7 @@ void start(LoadedEffect& effect, uint32_t rate, const Layout& input, const Layou
 }  // namespace
 
 Report render(Source& source, const Options& options, const Sink& sink) {
-    const Layout layout = input_layout(source.channels(), options.input_layout);
+    const Layout layout = source.layout();
     publish_service(options);
     LoadedEffect effect;
     start(effect, source.rate(), layout, options.output_layout);

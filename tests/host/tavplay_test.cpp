@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,21 +68,24 @@ protected:
         return (std::stringstream() << std::ifstream(folder / name).rdbuf()).str();
     }
 
-    void write_wav(const std::string& name, uint32_t rate, uint32_t channels, const Signal& samples) const {
-        const auto bytes = static_cast<uint32_t>(4 * samples.size());
-        const uint32_t header[] = {0x46464952,
-                                   36 + bytes,
-                                   0x45564157,
-                                   0x20746d66,
-                                   16,
-                                   3 | channels << 16,
-                                   rate,
-                                   4 * channels * rate,
-                                   4 * channels | 32 << 16,
-                                   0x61746164,
-                                   bytes};
+    // With an extensible header when there is a mask of loudspeakers.
+    void write_wav(const std::string& name, uint32_t rate, uint32_t channels, const Signal& samples,
+                   uint32_t mask = 0) const {
+        constexpr uint32_t kFloatTag = 3, kExtensibleTag = 0xfffe;
+        std::vector<uint32_t> format = {(mask ? kExtensibleTag : kFloatTag) | channels << 16, rate, 4 * channels * rate,
+                                        4 * channels | 32 << 16};
+        if (mask) format.insert(format.end(), {22 | 32 << 16, mask, kFloatTag, 0x00100000, 0xaa000080, 0x719b3800});
+
         std::ofstream file(folder / name);
-        file.write(reinterpret_cast<const char*>(header), sizeof header);
+        const auto start_chunk = [&](const char* id, uint32_t bytes) {
+            (file << id).write(reinterpret_cast<const char*>(&bytes), sizeof bytes);
+        };
+        const auto format_bytes = static_cast<uint32_t>(4 * format.size());
+        const auto bytes = static_cast<uint32_t>(4 * samples.size());
+        start_chunk("RIFF", 20 + format_bytes + bytes);
+        start_chunk("WAVEfmt ", format_bytes);
+        file.write(reinterpret_cast<const char*>(format.data()), format_bytes);
+        start_chunk("data", bytes);
         file.write(reinterpret_cast<const char*>(samples.data()), bytes);
     }
 
@@ -117,10 +121,40 @@ TEST_F(TavplayLong, KeepsTheEndOfTheInputAndAppliesTheGain) {
     EXPECT_EQ(std::ranges::max_element(output) - output.begin(), 6 * (999 + 512 + 256) + 4);
 }
 
+TEST_F(TavplayLong, EachChannelOfAFileComesOutOfItsOwnLoudspeaker) {
+    const struct {
+        const char* what;
+        uint32_t channels, mask, sounding;
+        const char* options;
+        uint32_t output_mask, heard;
+    } cases[] = {
+        {"7.1 back left", 8, 0, 4, "--layout 7.1.4", 0x2d63f, 4},
+        {"7.1 side right", 8, 0x63f, 7, "--layout 7.1", 0x63f, 7},
+        {"5.1 surround, which is at the side", 6, 0, 4, "--layout 7.1", 0x63f, 6},
+        {"5.1 declared with sides", 6, 0x60f, 5, "--layout 5.1", 0x3f, 5},
+        {"5.1.2 as declared", 8, 0x503f, 6, "--layout 7.1.2", 0x563f, 8},
+        {"5.1.2 as requested", 8, 0x63f, 7, "--layout 7.1.2 --input-layout 5.1.2", 0x563f, 9},
+    };
+    for (const auto& c : cases) {
+        Signal input(c.channels * 1000);
+        input[c.channels * 999 + c.sounding] = 0.5f;
+        write_wav("in.wav", 48000, c.channels, input, c.mask);
+        ASSERT_EQ(run(std::string("in.wav out.wav ") + c.options), 0) << log;
+
+        constexpr size_t kMaskOffset = 40;
+        uint32_t mask = 0;
+        std::memcpy(&mask, read("out.wav").data() + kMaskOffset, sizeof mask);
+        ASSERT_EQ(mask, c.output_mask) << c.what;
+        const Signal output = read_wav("out.wav");
+        EXPECT_EQ((std::ranges::max_element(output) - output.begin()) % std::popcount(mask), c.heard) << c.what;
+    }
+}
+
 TEST_F(TavplayLong, FailsWithOneLineAndLeavesTheFilesAlone) {
     write_wav("in.wav", 48000, 2, Signal(200));
     write_wav("slow.wav", 22050, 2, Signal(200));
     write_wav("mono.wav", 48000, 1, Signal(200));
+    write_wav("wide.wav", 48000, 8, Signal(200), 0xff);
     std::ofstream(folder / "old.wav") << "old";
     fs::create_symlink("in.wav", folder / "link.wav");
     const std::string original = read("in.wav");
@@ -129,6 +163,7 @@ TEST_F(TavplayLong, FailsWithOneLineAndLeavesTheFilesAlone) {
         {"old.wav out.wav", "cannot read old.wav"},
         {"slow.wav old.wav", "22050 Hz"},
         {"mono.wav out.wav", "has 1 channel;"},
+        {"wide.wav out.wav", "none of the layouts"},
         {"in.wav out.wav --input-layout 7.1", "not 7.1"},
         {"in.wav missing/out.wav", "cannot write missing/out.wav"},
         {"in.wav .", "not a regular file"},
@@ -141,7 +176,7 @@ TEST_F(TavplayLong, FailsWithOneLineAndLeavesTheFilesAlone) {
     }
     EXPECT_EQ(read("in.wav"), original);
     EXPECT_EQ(read("old.wav"), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 7);
 }
 
 }  // namespace

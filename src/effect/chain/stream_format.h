@@ -1,4 +1,7 @@
 // The layouts, rates and sample formats that the effect accepts, and what the core calls them.
+//
+// A mask only selects a layout: channels pass in their order, and the core takes 4 and 5 as the surround pair and
+// 6 and 7 of a 7.x layout as the rear pair, although the bits of the mask name the rear pair first.
 #pragma once
 
 #include <system/audio.h>
