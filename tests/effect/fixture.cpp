@@ -12,6 +12,8 @@ namespace {
 
 thread_local size_t allocation_count = 0;
 thread_local int allocations_until_failure = 0;
+// A core allocates these two in this order.
+thread_local std::span<std::byte> persistent_block, scratch_block;
 
 std::mutex log_mutex;
 tav::test::Lines log_lines;
@@ -32,7 +34,9 @@ void* operator new(size_t bytes) { return allocate(bytes); }
 void* operator new[](size_t bytes) { return allocate(bytes); }
 void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return allocate(bytes); }
 void* operator new[](size_t bytes, const std::nothrow_t&) noexcept {
-    return allocations_until_failure > 0 && --allocations_until_failure == 0 ? nullptr : allocate(bytes);
+    if (allocations_until_failure > 0 && --allocations_until_failure == 0) return nullptr;
+    persistent_block = std::exchange(scratch_block, {static_cast<std::byte*>(allocate(bytes)), bytes});
+    return scratch_block.data();
 }
 [[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
 [[gnu::noinline]] void operator delete(void* block, size_t) noexcept { std::free(block); }
@@ -44,6 +48,8 @@ namespace tav::test {
 size_t allocations() { return allocation_count; }
 
 void fail_core_allocation(int nth) { allocations_until_failure = nth; }
+
+std::span<std::byte> last_core_memory() { return persistent_block; }
 
 WrapperTest::WrapperTest() {
     standin::setLogSink(capture);

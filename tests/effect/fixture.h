@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <standin/local_service.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,6 +31,8 @@ inline effect_config_s float_config(uint32_t rate = 48000, uint32_t input = kSte
 size_t allocations();
 // Lets the nth next allocation of a core's block fail.
 void fail_core_allocation(int nth);
+// The persistent block of the core that was opened last.
+std::span<std::byte> last_core_memory();
 
 class WrapperTest : public testing::Test {
 protected:
