@@ -371,6 +371,16 @@ TEST_F(Poll, GivesANewCoreTheVolumeBeforeItsFirstBuffer) {
         EXPECT_LT(rms_db(play(effect, input)), -50);
         EXPECT_EQ(take_set_ids(), "svrc dom vol");
     }
+
+    // A reset replaces a core that was lost to a failed allocation.
+    for (const bool by_init : {true, false}) {
+        fail_core_allocation(1);
+        EXPECT_NE(by_init ? effect.command(EFFECT_CMD_INIT) : effect.configure(float_config(32000)), 0);
+        Signal lost = input;
+        EXPECT_EQ(effect.process(lost.data(), lost.data(), 256), -ENOSYS);
+        effect.command(EFFECT_CMD_RESET);
+        EXPECT_LT(rms_db(play(effect, input)), -50);
+    }
 }
 
 TEST_F(Poll, FallsBackToHeadphonesAndSurvivesTheServicesDeath) {

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <new>
+#include <utility>
 
 #include "effect/chain/tav2_process.h"
 #include "effect/log.h"
@@ -113,13 +114,13 @@ int32_t Tav2Process::configure(int32_t /*frames*/, int32_t rate, audio_format_t 
     TAV_LOG(kTrace, "%s(sampleRate=%d, inChannels=0x%X, outChannels=0x%X)", __func__, rate, inputMask, outputMask);
     if (!isSupported(rate, format, inputMask, outputMask)) return -EINVAL;
 
-    if (inputMask != mInputMask) {
-        mInputMask = inputMask;
+    const bool isNewInput = std::exchange(mInputMask, inputMask) != inputMask;
+    const bool isNewOutput = std::exchange(mOutputMask, outputMask) != outputMask;
+    if (isNewInput) {
         updateInputFormat();
         setMave();
     }
-    mOutputMask = outputMask;
-    updateOutputMode();
+    if (isNewInput || isNewOutput) updateOutputMode();
     if (rate == mSampleRate && mCore) return 0;
 
     mSampleRate = rate;

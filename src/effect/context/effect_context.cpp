@@ -51,7 +51,9 @@ int32_t EffectContext::init() {
     const std::lock_guard lock(mMutex);
     const std::lock_guard gate(mProcessGate);
     onCoreReplaced();
-    return mEffect->init();
+    const int32_t status = mEffect->init();
+    mNextConfigMayOpenCore = status != 0;
+    return status;
 }
 
 bool EffectContext::isConfigured() const { return mConfig.inputCfg.mask != 0 && mConfig.outputCfg.mask != 0; }
@@ -71,9 +73,10 @@ bool EffectContext::changesProcessing(const effect_config_s& next) const {
 bool EffectContext::isEffectActive() const { return mOffload == mEffect->isOffload(); }
 
 int32_t EffectContext::applyConfig(const effect_config_s& config) {
+    mNextConfigMayOpenCore |= !mAppliedConfig || mAppliedConfig->inputCfg.samplingRate != config.inputCfg.samplingRate;
     const int32_t status = mEffect->setConfig(config.inputCfg, config.outputCfg);
     if (status != 0) return status;
-    if (!mAppliedConfig || mAppliedConfig->inputCfg.samplingRate != config.inputCfg.samplingRate) onCoreReplaced();
+    if (std::exchange(mNextConfigMayOpenCore, false)) onCoreReplaced();
     mAppliedConfig = config;
     return 0;
 }

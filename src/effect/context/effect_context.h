@@ -114,6 +114,8 @@ private:
     effect_config_s mConfig{};
     // The last one that the effect object accepted.
     std::optional<effect_config_s> mAppliedConfig;
+    // A failed init or change of rate may leave no core; then even the old configuration brings a new one.
+    bool mNextConfigMayOpenCore = false;
     bool mOffload = false;
     bool mBypass = false;
     bool mDeviceBypass = false;

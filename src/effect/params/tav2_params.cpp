@@ -69,8 +69,9 @@ int32_t Tav2Process::getParam(TavParamId id, int32_t* values, int32_t* count) {
     int32_t status = -EINVAL;
     if (id == paramId("ver") || id == paramId("vnbs")) {
         status = id == paramId("ver") ? readVersion(values, *count) : readVisualizer(values, *count);
-        if (status == -EINVAL)
+        if (status == -EINVAL) {
             TAV_ERROR("Invalid values length %i for parameter %s!", *count, tavParamName(id).c_str());
+        }
     } else {
         TAV_ERROR("parameter %s is NOT retrievable!", tavParamName(id).c_str());
     }
