@@ -40,7 +40,8 @@ uint32_t tav_gmx_query_scratch(const tav_gmx_init_info* info);
 /* An instance with every parameter at its default, or null. It lives in `persistent` and cannot be moved. */
 tav_gmx_instance* tav_gmx_init(const tav_gmx_init_info* info, void* persistent);
 
-/* Forgets the audio so far and keeps the parameters. No other call may run on the instance meanwhile. */
+/* Forgets the audio so far and keeps the parameters. The stages in leveler.h only take it for a change of programme, so
+ * the leveller keeps its gain. No other call may run on the instance meanwhile. */
 void tav_gmx_clear(tav_gmx_instance* core);
 
 /* Afterwards the caller may free both blocks. 0 on success. */
@@ -49,7 +50,8 @@ int32_t tav_gmx_shutdown(tav_gmx_instance* core);
 /* Announces the next buffer, of 1 to 8 blocks, and commits what the setters have asked for. Waits for a running setter
  * only when the input layout changes; otherwise the changes wait for the next buffer.
  *
- * Returns the number of channels that tav_gmx_process will write, or 0 when it refuses the input.
+ * Returns the number of channels that tav_gmx_process will write, or 0 when it refuses the input: another block
+ * count, an unknown sample type or format, or a channel count that is not the format's.
  *
  * The last four arguments hold for this buffer and may be null. Metadata with no value absent replaces the content
  * analysis. `matrix` and the audio must stay in place until tav_gmx_process has returned. */

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/const_math.h"
 #include "core/switches.h"
@@ -114,6 +118,37 @@ INSTANTIATE_TEST_SUITE_P(Core, MemorySweepAloneLong, ::testing::ValuesIn(all_swi
 using MemorySweepTogetherLong = ::testing::TestWithParam<Switch>;
 TEST_P(MemorySweepTogetherLong, EveryLayoutInEveryMode) { sweep_in_full(GetParam(), true); }
 INSTANTIATE_TEST_SUITE_P(Core, MemorySweepTogetherLong, ::testing::ValuesIn(alternatives()), name_of);
+
+// To the leveller and its two companions a clear is only a change of programme, and the data bass goes on with its
+// fade.
+std::vector<Switch> switches_that_forget() {
+    const std::set<std::string> remembering = {"Leveler", "IntelligentEqualizer", "VolumeModeler", "DataBass"};
+    std::vector<Switch> rows;
+    std::ranges::copy_if(all_switches(), std::back_inserter(rows),
+                         [&](const Switch& row) { return !remembering.contains(row.name); });
+    return rows;
+}
+
+using ClearedCore = ::testing::TestWithParam<Switch>;
+
+// Loud audio moves every envelope and fills every delay, which the soft audio after the clear would show.
+TEST_P(ClearedCore, SoundsLikeANewOne) {
+    RigOptions options;
+    GetParam().open(options);
+    Rig used(options);
+    Rig fresh(options);
+    for (tav_gmx_instance* core : std::array<tav_gmx_instance*, 2>{used, fresh}) {
+        tav_gmx_output_mode_set(core, TAV_GMX_OUTPUT_HEADPHONE_HEIGHT, 0, nullptr);
+        GetParam().set(core, true);
+    }
+    used.run(noise_on_all(kStereo, used.blocks(24), -18));
+    tav_gmx_clear(used);
+
+    const Audio soft = noise_on_all(kStereo, used.blocks(16), -45, 2);
+    EXPECT_TRUE(same_bits(used.run(soft), fresh.run(soft)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, ClearedCore, ::testing::ValuesIn(switches_that_forget()), name_of);
 
 TEST(MemorySweep, AnyMisalignmentFits) {
     for (size_t misalignment = 0; misalignment < 32; ++misalignment) {

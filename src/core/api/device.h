@@ -78,8 +78,9 @@ int32_t tav_gmx_regulator_sibilance_suppress_enable_set(tav_gmx_instance* core, 
 int32_t tav_gmx_regulator_sibilance_suppress_amounts_set(tav_gmx_instance* core, uint32_t count,
                                                          const tav_gmx_db16* const* sets);
 
-/* Gives the woofer a regulator and a peak limiter of its own. Default off. */
+/* Gives the woofer a peak limiter of its own and, while the main regulator is on, a regulator too. Default off. */
 int32_t tav_gmx_woofer_regulator_enable(tav_gmx_instance* core, int32_t enable);
+/* As for the main regulator. */
 int32_t tav_gmx_woofer_regulator_tuning_set(tav_gmx_instance* core, uint32_t count, const int32_t* frequencies,
                                             const tav_gmx_db16* low_thresholds, const tav_gmx_db16* high_thresholds,
                                             const int32_t* isolated);

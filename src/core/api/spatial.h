@@ -13,7 +13,8 @@ int32_t tav_gmx_surround_decoder_enable_set(tav_gmx_instance* core, int32_t enab
 /* Shares the centre of an upmix with left and right. Default off. */
 int32_t tav_gmx_surround_decoder_center_spreading_enable_set(tav_gmx_instance* core, int32_t enable);
 
-/* An upmixer for matrix-encoded stereo, in place of the surround decoder. Default off. */
+/* An upmixer for matrix-encoded stereo, which runs whatever the output mode. While it is on, the surround decoder is
+ * off for every input. Default off. */
 int32_t tav_gmx_ltrt3d_decoder_enable_set(tav_gmx_instance* core, int32_t enable);
 /* 0 no upmix, 1 to 5.1.2, 2 to 7.1.4 (the default). Other values are ignored. */
 int32_t tav_gmx_ltrt3d_decoder_mode_set(tav_gmx_instance* core, int32_t mode);
@@ -36,7 +37,7 @@ int32_t tav_gmx_virtualizer_rear_surround_speaker_angle_set(tav_gmx_instance* co
 int32_t tav_gmx_virtualizer_height_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees);
 int32_t tav_gmx_virtualizer_rear_height_speaker_angle_set(tav_gmx_instance* core, uint32_t degrees);
 
-/* The lowest processing band that the per-pair virtualizer works on, default 0. */
+/* The lowest processing band that the per-pair virtualizer works on: 0..19 (18 at 32 kHz), default 0. */
 int32_t tav_gmx_virtualizer_start_band_set(tav_gmx_instance* core, uint32_t band);
 /* The lowest hybrid bin in which crosstalk is cancelled: 0..76, default 6. */
 int32_t tav_gmx_advanced_speaker_virtualizer_start_bin_set(tav_gmx_instance* core, uint32_t bin);

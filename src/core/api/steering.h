@@ -1,6 +1,7 @@
 /* Whether a module follows what the audio is: speech, music, effects, noise, or binaural already. That is known from
  * the content analysis or from metadata given to prepare; without either the switches do nothing. The analysis runs
- * only while one of them is on, and all are off by default. Include core/tav_gmx.h, not this file. */
+ * only while one of them is on, and all are off by default. A speaker virtualizer is steered only under a custom matrix
+ * with two outputs. Include core/tav_gmx.h, not this file. */
 #pragma once
 
 #include "core/api/types.h"
@@ -12,7 +13,8 @@ extern "C" {
 /* The intelligent equalizer works on music only. */
 int32_t tav_gmx_mi2ieq_steering_enable_set(tav_gmx_instance* core, int32_t enable);
 
-/* The leveller does not raise background noise. */
+/* The leveller does not raise background noise. Stereo that it takes for noise also fades out of the basic
+ * virtualizers, and plays up to 5 dB lower through a custom matrix, except behind the adaptive speaker virtualizer. */
 int32_t tav_gmx_mi2zv_leveler_steering_enable_set(tav_gmx_instance* core, int32_t enable);
 
 /* The dialogue enhancer works on speech only. */

@@ -87,7 +87,7 @@ typedef struct tav_gmx_mi_metadata {
 
 enum { TAV_GMX_METADATA_ABSENT = -1 };
 
-/* The gains of the fold to stereo in Q15. Each enters the fold doubled. */
+/* The gains of the fold to stereo in Q15. Each enters the fold doubled. The fold of 5.1.2 has fixed gains. */
 typedef struct tav_gmx_downmix_coefs {
     int32_t center_gain;         /* 0..23167, default 0.3535 */
     int32_t surround_gain;       /* 0..28472, default 0.5 (0.435 for matrixed stereo) */
