@@ -172,23 +172,51 @@ TEST(CoreLeveler, WithoutADeviceChainItRunsEarlyEvenWhenTheVirtualizerIsSteered)
               6);
 }
 
+// Soft rumble in the first `channels` channels, through a leveller that may be steered.
+Audio levelled_rumble(Rig& rig, bool is_steered, tav_gmx_process_format format, size_t channels) {
+    switch_leveler_on(rig);
+    tav_gmx_mi2zv_leveler_steering_enable_set(rig, is_steered);
+    rig.metadata = {INT32_MAX, INT32_MAX, 0, 0, INT32_MAX};
+    Signal rumble = programme(rig, 4, -50)[0];
+    float held = 0;
+    for (float& x : rumble) x = held += 0.03f * (x - held);
+    Audio input = silence(format, rumble.size());
+    std::fill_n(input.begin(), channels, rumble);
+    return rig.run(input, format);
+}
+
 TEST(CoreLevelerLong, SteeredItLeavesRumbleSoftInStereoOnly) {
     const auto steering_db = [](tav_gmx_process_format format) {
         const auto level = [=](bool is_steered) {
             Rig rig;
-            switch_leveler_on(rig);
-            tav_gmx_mi2zv_leveler_steering_enable_set(rig, is_steered);
-            rig.metadata = {INT32_MAX, INT32_MAX, 0, 0, INT32_MAX};
-            Audio rumble = programme(rig, 4, -50, format);
-            float held = 0;
-            for (float& x : rumble[0]) x = held += 0.03f * (x - held);
-            rumble[1] = rumble[0];
-            return rms_db(second_half(rig.run(rumble, format)[0]));
+            return rms_db(second_half(levelled_rumble(rig, is_steered, format, 2)[0]));
         };
         return level(true) - level(false);
     };
     EXPECT_LT(steering_db(kStereo), -6);
     EXPECT_EQ(steering_db(k5_1), 0);
+}
+
+TEST(CoreLevelerLong, RumbleFadesOutOfTheBasicVirtualizersAndPlaysLowerThroughAMatrix) {
+    constexpr std::array<int32_t, 12> kFrontPairOnly = {16384, 0, 0, 16384};
+    const auto levels = [](tav_gmx_output_mode mode, const int32_t* matrix, bool is_steered) {
+        Rig rig;
+        tav_gmx_headphone_virtualizer_mode_set(rig, TAV_GMX_VIRTUALIZER_BASIC);
+        tav_gmx_speaker_virtualizer_mode_set(rig, TAV_GMX_VIRTUALIZER_BASIC);
+        tav_gmx_mi2adaptive_virtualizer_steering_enable_set(rig, mode == TAV_GMX_OUTPUT_VIRTUAL_5_1);
+        tav_gmx_output_mode_set(rig, mode, 2, matrix);
+        const Audio out = levelled_rumble(rig, is_steered, kStereo, 1);
+        return std::array{rms_db(second_half(out[kLeft])), rms_db(second_half(out[kRight]))};
+    };
+    EXPECT_NEAR(levels(TAV_GMX_OUTPUT_STEREO, kFrontPairOnly.data(), true)[kLeft],
+                levels(TAV_GMX_OUTPUT_STEREO, nullptr, true)[kLeft] - 5, 0.05);
+
+    for (const auto& [mode, matrix] : {std::pair<int32_t, const int32_t*>(TAV_GMX_OUTPUT_HEADPHONE, nullptr),
+                                       {TAV_GMX_OUTPUT_VIRTUAL_5_1, kFrontPairOnly.data()}}) {
+        const auto steered = levels(mode, matrix, true);
+        const auto plain = levels(mode, matrix, false);
+        EXPECT_LT(steered[kRight] - steered[kLeft], plain[kRight] - plain[kLeft] - 40) << mode;
+    }
 }
 
 // The change of two tones' levels by `change`, the higher relative to the lower.

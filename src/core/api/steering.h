@@ -13,8 +13,8 @@ extern "C" {
 /* The intelligent equalizer works on music only. */
 int32_t tav_gmx_mi2ieq_steering_enable_set(tav_gmx_instance* core, int32_t enable);
 
-/* The leveller does not raise background noise. Stereo that it takes for noise also fades out of the basic
- * virtualizers, and plays up to 5 dB lower through a custom matrix, except behind the adaptive speaker virtualizer. */
+/* The leveller does not raise background noise. Where it runs ahead of them, stereo that it takes for noise also fades
+ * out of the height virtualizer and of a steered per-pair one, and plays up to 5 dB lower through a custom matrix. */
 int32_t tav_gmx_mi2zv_leveler_steering_enable_set(tav_gmx_instance* core, int32_t enable);
 
 /* The dialogue enhancer works on speech only. */
