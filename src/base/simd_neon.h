@@ -3,6 +3,7 @@
 
 #include <arm_neon.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tav {
@@ -56,8 +57,17 @@ inline F4 max(F4 a, F4 b) { return F4(vmaxq_f32(a.v, b.v)); }
 inline F4 fast_min(F4 a, F4 b) { return min(a, b); }
 inline F4 fast_max(F4 a, F4 b) { return max(a, b); }
 
-inline Mask4 operator<(F4 a, F4 b) { return {vcltq_f32(a.v, b.v)}; }
-inline Mask4 operator<=(F4 a, F4 b) { return {vcleq_f32(a.v, b.v)}; }
+// Without fast-math GCC turns the intrinsics for these two into four scalar comparisons, through the stack.
+inline Mask4 operator<(F4 a, F4 b) {
+    Mask4 mask;
+    asm("vcgt.f32 %q0, %q1, %q2" : "=w"(mask.v) : "w"(b.v), "w"(a.v));
+    return mask;
+}
+inline Mask4 operator<=(F4 a, F4 b) {
+    Mask4 mask;
+    asm("vcge.f32 %q0, %q1, %q2" : "=w"(mask.v) : "w"(b.v), "w"(a.v));
+    return mask;
+}
 inline Mask4 equal(F4 a, F4 b) { return {vceqq_f32(a.v, b.v)}; }
 inline Mask4 operator&(Mask4 a, Mask4 b) { return {vandq_u32(a.v, b.v)}; }
 inline Mask4 operator|(Mask4 a, Mask4 b) { return {vorrq_u32(a.v, b.v)}; }
@@ -108,9 +118,21 @@ inline F4Pair unzip(F4 a, F4 b) { return as_pair(vuzpq_f32(a.v, b.v)); }
 inline F4Pair load_unzipped(const float* from) { return as_pair(vld2q_f32(from)); }
 inline void store_zipped(float* to, F4 even, F4 odd) { vst2q_f32(to, float32x4x2_t{{even.v, odd.v}}); }
 
+inline F4 load_halves(const float* low, const float* high) { return F4(vcombine_f32(vld1_f32(low), vld1_f32(high))); }
 inline void store_halves(float* low, float* high, F4 x) {
     vst1_f32(low, vget_low_f32(x.v));
     vst1_f32(high, vget_high_f32(x.v));
+}
+
+inline F4 load_strided(const float* from, ptrdiff_t stride) {
+    const float32x4_t first_two = vld1q_lane_f32(from + stride, vld1q_dup_f32(from), 1);
+    return F4(vld1q_lane_f32(from + 3 * stride, vld1q_lane_f32(from + 2 * stride, first_two, 2), 3));
+}
+inline void store_strided(float* to, ptrdiff_t stride, F4 x) {
+    vst1q_lane_f32(to, x.v, 0);
+    vst1q_lane_f32(to + stride, x.v, 1);
+    vst1q_lane_f32(to + 2 * stride, x.v, 2);
+    vst1q_lane_f32(to + 3 * stride, x.v, 3);
 }
 
 // The flush-to-zero bit of FPSCR, which governs the scalar unit.

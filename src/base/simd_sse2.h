@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tav {
@@ -126,10 +127,25 @@ inline void store_zipped(float* to, F4 even, F4 odd) {
     zipped.second.store(to + 4);
 }
 
-// x0 x1 to one place and x2 x3 to another.
+// x0 x1 in one place and x2 x3 in another.
+inline F4 load_halves(const float* low, const float* high) {
+    const __m128 first = _mm_castsi128_ps(_mm_loadu_si64(low));
+    return F4(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(high)));
+}
 inline void store_halves(float* low, float* high, F4 x) {
     _mm_storel_pi(reinterpret_cast<__m64*>(low), x.v);
     _mm_storeh_pi(reinterpret_cast<__m64*>(high), x.v);
+}
+
+// Each lane `stride` floats after the one before.
+inline F4 load_strided(const float* from, ptrdiff_t stride) {
+    return {from[0], from[stride], from[2 * stride], from[3 * stride]};
+}
+inline void store_strided(float* to, ptrdiff_t stride, F4 x) {
+    to[0] = lane<0>(x);
+    to[stride] = lane<1>(x);
+    to[2 * stride] = lane<2>(x);
+    to[3 * stride] = lane<3>(x);
 }
 
 // Flush-to-zero and denormals-are-zero in MXCSR.
