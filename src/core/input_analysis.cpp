@@ -1,6 +1,7 @@
 #include "core/input_analysis.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/instance.h"
 #include "core/pcm.h"
@@ -12,7 +13,26 @@ namespace {
 
 constexpr float kInputGain = 0.5f;
 
-using ChannelRows = std::array<vmr_complex*, kMaxChannels>;
+// [slot][channel], as the filterbank takes them.
+template <typename T>
+class SlotTable {
+public:
+    template <typename RowOf>
+    SlotTable(uint32_t channels, RowOf row_of) {
+        for (uint32_t slot = 0; slot < kSlots; ++slot) {
+            for (uint32_t channel = 0; channel < channels; ++channel) rows_[slot][channel] = row_of(slot, channel);
+            slots_[slot] = rows_[slot].data();
+        }
+    }
+    SlotTable(const SlotTable&) = delete;
+    SlotTable& operator=(const SlotTable&) = delete;
+
+    T* const* const* get() const { return slots_.data(); }
+
+private:
+    std::array<std::array<T*, kMaxChannels>, kSlots> rows_;
+    std::array<T* const*, kSlots> slots_;
+};
 
 void lay_out_hybrid_split(InputAnalysis& analysis, Arena& arena) {
     uint32_t data_bytes = 0;
@@ -42,40 +62,54 @@ void lay_out(InputAnalysis& analysis, Arena& arena, const tav_gmx_pvt_coefs& coe
     }
 
     // The library's split has the delay of the standard filters, which the legacy sets name.
-    analysis.slot_ring = lay_out_rows(arena, kMaxChannels, coefs.nyquist_filters->delay, bands);
+    analysis.slot_ring = lay_out_rows(arena, kMaxChannels, coefs.nyquist_filters->delay + kSlots, bands);
     analysis.slot_ring_pos = 0;
     if (arena.is_counting()) return;
     for (uint32_t channel = 0; channel < kMaxChannels; ++channel) zero_channel(analysis.slot_ring, channel);
 }
 
-void split_lowest_bands(const tav_gmx_instance& core, uint32_t channel, vmr_complex* bins, const vmr_complex* bands) {
-    if (core.coefs->legacy) {
-        VMR_CLhybrid_analysisCL(core.analysis.hybrid_analysis[channel], bins, bands);
-    } else {
-        TAV_GMX_PVT_nyquist_filters_844_analyse_channel(core.analysis.nyquist_split, core.coefs->nyquist_filters,
-                                                        channel, bins, bands);
+// The ring's position is that of its oldest slot; a block's worth of new ones follow the delay.
+vmr_complex* ring_row(const InputAnalysis& analysis, uint32_t channel, uint32_t slot) {
+    const uint32_t index = analysis.slot_ring_pos + slot;
+    const uint32_t length = analysis.slot_ring.slots;
+    return analysis.slot_ring.data[channel][index < length ? index : index - length];
+}
+
+vmr_complex* new_row(const InputAnalysis& analysis, uint32_t channel, uint32_t slot) {
+    return ring_row(analysis, channel, analysis.slot_ring.slots - kSlots + slot);
+}
+
+void split_lowest_bands(const tav_gmx_instance& core, uint32_t channel, const clvec_buffer& low) {
+    SplitRows bins;
+    ConstSplitRows bands;
+    for (uint32_t slot = 0; slot < kSlots; ++slot) {
+        vmr_complex* row = new_row(core.analysis, channel, slot);
+        for (vmr_complex& band : std::span(row, kHybridSplitBands)) band = band * kInputGain;
+        bands[slot] = row;
+        bins[slot] = low.data[channel][slot];
+    }
+    if (!core.coefs->legacy) {
+        return split_four_slots(*core.analysis.nyquist_split, *core.coefs->nyquist_filters, channel, bins, bands);
+    }
+    for (uint32_t slot = 0; slot < kSlots; ++slot) {
+        VMR_CLhybrid_analysisCL(core.analysis.hybrid_analysis[channel], bins[slot], bands[slot]);
     }
 }
 
-// `write_bands(slot, rows)` puts one slot of filterbank bands into a row for each channel.
-template <typename WriteBands>
-void analyse(tav_gmx_instance& core, const clvec_buffer& low, const clvec_buffer* high, WriteBands write_bands) {
-    const clvec_buffer& ring = core.analysis.slot_ring;
-    uint32_t& position = core.analysis.slot_ring_pos;
-    for (uint32_t slot = 0; slot < kSlots; ++slot) {
-        ChannelRows rows{};
-        for (uint32_t channel = 0; channel < low.channels; ++channel) {
-            vmr_complex* delayed = rows[channel] = ring.data[channel][position];
-            std::copy(delayed + kHybridSplitBands, delayed + kSlotSamples, low.data[channel][slot] + kSplitBins);
-            if (high != nullptr) std::copy_n(delayed + kSlotSamples, high->bins, high->data[channel][slot]);
+// Once the new rows of the ring hold a block of filterbank bands.
+void make_hybrid_bins(tav_gmx_instance& core, const clvec_buffer& low, const clvec_buffer* high) {
+    InputAnalysis& analysis = core.analysis;
+    for (uint32_t channel = 0; channel < low.channels; ++channel) {
+        split_lowest_bands(core, channel, low);
+        for (uint32_t slot = 0; slot < kSlots; ++slot) {
+            const vmr_complex* delayed = ring_row(analysis, channel, slot);
+            copy_scaled_row(low.data[channel][slot] + kSplitBins, delayed + kHybridSplitBands, kBins - kSplitBins,
+                            kInputGain);
+            if (high != nullptr)
+                copy_scaled_row(high->data[channel][slot], delayed + kSlotSamples, high->bins, kInputGain);
         }
-        write_bands(slot, rows);
-        for (uint32_t channel = 0; channel < low.channels; ++channel) {
-            scale_row(rows[channel], ring.bins, kInputGain);
-            split_lowest_bands(core, channel, low.data[channel][slot], rows[channel]);
-        }
-        if (++position == ring.slots) position = 0;
     }
+    analysis.slot_ring_pos = (analysis.slot_ring_pos + kSlots) % analysis.slot_ring.slots;
 }
 
 }  // namespace
@@ -111,27 +145,25 @@ void analyse_samples(tav_gmx_instance& core, const tav_gmx_pvt_sample_block& sam
     const tav_gmx_pvt_coefs& coefs = *core.coefs;
     const auto filterbank =
         coefs.legacy ? TAV_GMX_PVT_mfb_rcp10km_ana_process_legacy : TAV_GMX_PVT_mfb_rcp10km_ana_process;
-    analyse(core, low, high, [&](uint32_t slot, const ChannelRows& rows) {
-        std::array<const float*, kMaxChannels> slot_samples{};
-        for (uint32_t channel = 0; channel < low.channels; ++channel) {
-            slot_samples[channel] = samples.data[channel] + slot * coefs.bands();
-        }
-        vmr_complex* const* out = rows.data();
-        const float* const* in = slot_samples.data();
-        filterbank(core.analysis.mfb_analysis, coefs.mfb_prototype, coefs.mfb_twiddles, scratch, low.channels, 1,
-                   coefs.bands(), &out, &in);
-    });
+    const SlotTable<const float> in(
+        low.channels, [&](uint32_t slot, uint32_t channel) { return samples.data[channel] + slot * coefs.bands(); });
+    const SlotTable<vmr_complex> out(
+        low.channels, [&](uint32_t slot, uint32_t channel) { return new_row(core.analysis, channel, slot); });
+    filterbank(core.analysis.mfb_analysis, coefs.mfb_prototype, coefs.mfb_twiddles, scratch, low.channels, kSlots,
+               coefs.bands(), out.get(), in.get());
+    make_hybrid_bins(core, low, high);
 }
 
 void analyse_bands(tav_gmx_instance& core, const clvec_buffer& bands, uint32_t block, const clvec_buffer& low) {
-    analyse(core, low, nullptr, [&](uint32_t slot, const ChannelRows& rows) {
-        for (uint32_t channel = 0; channel < low.channels; ++channel) {
-            vmr_complex* row = rows[channel];
+    for (uint32_t channel = 0; channel < low.channels; ++channel) {
+        for (uint32_t slot = 0; slot < kSlots; ++slot) {
+            vmr_complex* row = new_row(core.analysis, channel, slot);
             vmr_complex* end = std::copy_n(bands.data[channel][block * kSlots + slot], bands.bins, row);
             std::fill(end, row + kSlotSamples, vmr_complex{});
             make_safe(as_floats(row), 2 * kSlotSamples);
         }
-    });
+    }
+    make_hybrid_bins(core, low, nullptr);
 }
 
 }  // namespace tav

@@ -23,18 +23,22 @@ clvec_buffer lay_out_rows(Arena& arena, uint32_t channels, uint32_t slots, uint3
 }
 
 void zero_channel(const clvec_buffer& buffer, uint32_t channel) {
-    for (uint32_t slot = 0; slot < buffer.slots; ++slot)
-        std::fill_n(buffer.data[channel][slot], buffer.bins, vmr_complex{});
+    for (uint32_t slot = 0; slot < buffer.slots; ++slot) zero_row(buffer.data[channel][slot], buffer.bins);
 }
 
-void scale_row(vmr_complex* row, uint32_t bins, float gain) {
-    uint32_t bin = 0;
-    for (; bin + 2 <= bins; bin += 2) (F4::load(as_floats(row + bin)) * gain).store(as_floats(row + bin));
-    if (bin < bins) row[bin] = row[bin] * gain;
+void copy_scaled_row(vmr_complex* to, const vmr_complex* from, uint32_t bins, float gain) {
+    const size_t grouped = round_down_to_lanes(bins);
+    for (size_t bin = 0; bin < grouped; bin += kLanes) {
+        (F4::load(as_floats(from + bin)) * gain).store(as_floats(to + bin));
+        (F4::load(as_floats(from + bin + 2)) * gain).store(as_floats(to + bin + 2));
+    }
+    for (size_t bin = grouped; bin < bins; ++bin) to[bin] = from[bin] * gain;
 }
+
+void scale_row(vmr_complex* row, uint32_t bins, float gain) { copy_scaled_row(row, row, bins, gain); }
 
 void scale_bins(vmr_complex* row, uint32_t bins, const float* gains) {
-    uint32_t bin = 0;
+    size_t bin = 0;
     for (; bin + kLanes <= bins; bin += kLanes) (Complex4::load(row + bin) * F4::load(gains + bin)).store(row + bin);
     for (; bin < bins; ++bin) row[bin] = row[bin] * gains[bin];
 }

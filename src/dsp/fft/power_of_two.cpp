@@ -62,6 +62,7 @@ void middle_block_stage(float* work, size_t blocks, size_t leg_distance) {
         store_bit_reversed(work, slot, leg_distance,
                            butterfly<D>(load_legs<Quads, Complex4, 4>(work, slot, leg_distance)));
     }
+#pragma GCC unroll 3
     for (size_t block = 1; block < blocks; ++block) {
         const LegTwiddles twiddles = twiddles_of_block(block);
         float* const data = work + Quads::real_index(4 * leg_distance * block);
@@ -76,6 +77,7 @@ template <Direction D>
 void last_block_stage(float* out, const float* work, size_t n) {
     const size_t runs = n / kRunLength;
     const int unused_bits = std::countr_zero(kMaxRuns) - std::countr_zero(runs);
+#pragma GCC unroll 4
     for (size_t run = 0; run < runs; ++run) {
         const Quad legs = transposed(load_legs<Quads, Complex4, 4>(work, run * kRunLength, kLanes));
         const Quad bins = butterfly<D>(twiddled_legs<D>(legs, twiddles_of_four_blocks(run * kLanes)));
@@ -95,9 +97,17 @@ void sixteen_points(vmr_complex* out, const vmr_complex* in) {
     store_legs<Interleaved>(as_floats(out), 0, kLanes, butterfly<D>(transposed(twiddled_legs<D>(columns, twiddles))));
 }
 
+template <Direction D, Scaling S>
+[[gnu::flatten]] void sixty_four_points(float* out, const float* in, float* work) {
+    first_block_stage<D, S, 4>(work, in, 64, 1.0f / 64);
+    middle_block_stage<D>(work, 4, 4);
+    last_block_stage<D>(out, work, 64);
+}
+
 #define TAV_INSTANTIATE_FORM(D, S)                                                 \
     template void first_block_stage<D, S, 4>(float*, const float*, size_t, float); \
     template void first_block_stage<D, S, 8>(float*, const float*, size_t, float); \
+    template void sixty_four_points<D, S>(float*, const float*, float*);           \
     template void sixteen_points<D, S>(vmr_complex*, const vmr_complex*);
 #define TAV_INSTANTIATE_DIRECTION(D)                             \
     TAV_INSTANTIATE_FORM(D, Scaling::kUnscaled)                  \

@@ -25,6 +25,10 @@ void last_block_stage(float* out, const float* work, size_t n);
 template <Direction D, Scaling S>
 void sixteen_points(vmr_complex* out, const vmr_complex* in);
 
+// The length of the filterbank, which runs far more often than any other: the same stages with every index worked out.
+template <Direction D, Scaling S>
+void sixty_four_points(float* out, const float* in, float* work);
+
 template <Direction D, Complex C, size_t Radix>
 TAV_FFT_INLINE Legs<C, Radix> power_of_two_butterfly(const Legs<C, Radix>& x) {
     if constexpr (Radix == 8) {
@@ -42,6 +46,8 @@ void power_of_two(vmr_complex* out, const vmr_complex* in, vmr_complex* work) {
         const auto bins = power_of_two_butterfly<D>(load_legs<Interleaved, vmr_complex, N>(as_floats(in), 0, 1));
 #pragma GCC unroll 8
         for (size_t k = 0; k < N; ++k) out[k] = scaled<S>(bins[k], kScale);
+    } else if constexpr (N == 64) {
+        sixty_four_points<D, S>(as_floats(out), as_floats(in), as_floats(work));
     } else {
         constexpr size_t kFirstRadix = std::countr_zero(N) % 2 == 0 ? 4 : 8;
         first_block_stage<D, S, kFirstRadix>(as_floats(work), as_floats(in), N, kScale);

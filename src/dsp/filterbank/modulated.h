@@ -20,9 +20,8 @@
 #include "dsp/filterbank/modulated_tables.h"
 
 struct tav_gmx_pvt_mfb_analysis {
-    float** rings;  // per channel, the last nine slots of input
+    float** histories;  // per channel, the last nine slots of input
     const vmr_fft_pair* fft;
-    uint32_t ring_position;  // of the oldest slot; one for all channels, so each call must process all that are in use
 };
 
 struct tav_gmx_pvt_mfb_synthesis {

@@ -9,7 +9,7 @@ using namespace tav;
 
 namespace {
 
-constexpr uint32_t kRingSlots = kMfbTaps - 1;
+constexpr uint32_t kPastSlots = kMfbTaps - 1;
 
 // One bit of headroom for the bands; the synthesis restores it.
 constexpr float kInputGain = 0.5f;
@@ -22,64 +22,98 @@ constexpr BandOrder kBandOrder =
 
 struct Layout {
     tav_gmx_pvt_mfb_analysis* state;
-    float** rings;
+    float** histories;
 };
 
 Layout lay_out(Arena& arena, uint32_t channels, uint32_t bands) {
     return {arena.take<tav_gmx_pvt_mfb_analysis>(1, kRowAlignment),
-            make_histories<float>(arena, channels, kRingSlots * bands)};
+            make_histories<float>(arena, channels, kPastSlots * bands)};
 }
 
-// Oldest first.
-using PastSlots = std::array<float*, kRingSlots>;
+// A pass over several slots loads the taps and the past once for all of them.
+constexpr uint32_t kSlotsPerPass = 4;
 
-PastSlots past_slots(float* ring, uint32_t position, uint32_t bands) {
-    PastSlots slots;
-#pragma GCC unroll kRingSlots
-    for (float*& slot : slots) {
-        slot = ring + position * bands;
-        if (++position == kRingSlots) position = 0;
+struct Work {
+    vmr_complex* folded;  // a row for each slot of a pass
+    vmr_complex* spectrum;
+};
+
+Work lay_out_work(Arena& arena, uint32_t bands) {
+    return {arena.take<vmr_complex>(kSlotsPerPass * bands, kRowAlignment), arena.take<vmr_complex>(bands)};
+}
+
+struct Tables {
+    const float* prototype;
+    const float* twiddles;
+};
+
+// Windows each new slot with the nine before it and folds them into the input of an FFT. The past is stored like the
+// taps: nine vectors for each group of four positions, oldest first.
+template <Form F, uint32_t Slots>
+void fold_slots(vmr_complex* folded, std::array<const float*, Slots> samples, float* past, Tables tables,
+                size_t bands) {
+    auto [taps, twiddles] = tables;
+    for (size_t n = 0; n < bands; n += kLanes, past += kPastSlots * kLanes, taps += kMfbTaps * kLanes) {
+        std::array<F4, kPastSlots + Slots> x;
+#pragma GCC unroll kPastSlots
+        for (size_t i = 0; i < kPastSlots; ++i) x[i] = F4::load(past + i * kLanes);
+#pragma GCC unroll kSlotsPerPass
+        for (size_t slot = 0; slot < Slots; ++slot) {
+            x[kPastSlots + slot] =
+                kInputGain * (F == Form::kLegacy ? reverse(F4::load(samples[slot] + bands - kLanes - n))
+                                                 : F4::load(samples[slot] + n));
+        }
+
+        // The even taps make one part of a folded value and the odd taps the other, both with alternating signs.
+        std::array<std::array<F4, 2>, Slots> parts;
+#pragma GCC unroll kMfbTaps
+        for (size_t t = 0; t < kMfbTaps; ++t) {
+            const F4 tap = F4::load(taps + t * kLanes);
+#pragma GCC unroll kSlotsPerPass
+            for (size_t slot = 0; slot < Slots; ++slot) {
+                F4& part = parts[slot][t % 2];
+                const F4 windowed = tap * x[slot + t];
+                part = t < 2 ? windowed : t % 4 < 2 ? part + windowed : part - windowed;
+            }
+            if (t < kPastSlots) x[Slots + t].store(past + t * kLanes);
+        }
+
+        const Complex4 twiddle = Complex4::load_planar(twiddles + 2 * n);
+#pragma GCC unroll kSlotsPerPass
+        for (size_t slot = 0; slot < Slots; ++slot) {
+            const auto [even, odd] = parts[slot];
+            ((F == Form::kLegacy ? Complex4{even, odd} : Complex4{odd, even}) * twiddle)
+                .store(folded + slot * bands + n);
+        }
     }
-    return slots;
 }
 
-// Windows the last ten slots and folds them into the input of the FFT. The new slot replaces the oldest.
-template <Form F>
-void fold_slots(vmr_complex* folded, const float* samples, PastSlots past, const float* prototype,
-                const float* twiddles, size_t bands) {
-    for (size_t n = 0; n < bands; n += kLanes, prototype += kMfbTaps * kLanes, twiddles += 2 * kLanes) {
-        const auto tap = [&](uint32_t t) { return F4::load(prototype + t * kLanes); };
-        const auto windowed = [&](uint32_t t) { return tap(t) * F4::load(past[t] + n); };
-
-        const F4 newest = kInputGain * (F == Form::kLegacy ? reverse(F4::load(samples + (bands - kLanes - n)))
-                                                           : F4::load(samples + n));
-        const F4 even = windowed(0) - windowed(2) + windowed(4) - windowed(6) + windowed(8);
-        const F4 odd = windowed(1) - windowed(3) + windowed(5) - windowed(7) + tap(9) * newest;
-        newest.store(past[0] + n);
-
-        const Complex4 sum = F == Form::kLegacy ? Complex4{even, odd} : Complex4{odd, even};
-        (sum * Complex4::load_planar(twiddles)).store(folded + n);
-    }
-}
-
-template <Form F>
-void analyse(tav_gmx_pvt_mfb_analysis& state, const float* prototype, const float* twiddles, void* scratch,
-             uint32_t channels, uint32_t slots, uint32_t bands, vmr_complex* const* const* out,
-             const float* const* const* in) {
-    Arena arena(scratch);
-    const FftBuffers buffers = lay_out_fft_buffers(arena, bands);
+template <Form F, uint32_t Slots>
+void analyse_pass(const tav_gmx_pvt_mfb_analysis& state, Tables tables, Work work, uint32_t channels, uint32_t bands,
+                  vmr_complex* const* const* out, const float* const* const* in) {
     const vmr_fft_kernel fft =
         state.fft ? (*state.fft)[kScaledKernel] : VMR_r4_cplx_fwd_scaled(static_cast<int32_t>(bands));
-
-    for (uint32_t slot = 0; slot < slots; ++slot) {
-        for (uint32_t channel = 0; channel < channels; ++channel) {
-            const PastSlots past = past_slots(state.rings[channel], state.ring_position, bands);
-            fold_slots<F>(buffers.in, in[slot][channel], past, prototype, twiddles, bands);
-            if (fft) fft(buffers.out, buffers.in);
-            bands_from_spectrum<kBandOrder<F>>(out[slot][channel], buffers.out, bands);
+    for (uint32_t channel = 0; channel < channels; ++channel) {
+        std::array<const float*, Slots> samples;
+        for (uint32_t slot = 0; slot < Slots; ++slot) samples[slot] = in[slot][channel];
+        fold_slots<F, Slots>(work.folded, samples, state.histories[channel], tables, bands);
+        for (uint32_t slot = 0; slot < Slots; ++slot) {
+            if (fft) fft(work.spectrum, work.folded + slot * bands);
+            bands_from_spectrum<kBandOrder<F>>(out[slot][channel], work.spectrum, bands);
         }
-        state.ring_position = (state.ring_position + 1) % kRingSlots;
     }
+}
+
+template <Form F>
+void analyse(const tav_gmx_pvt_mfb_analysis& state, Tables tables, void* scratch, uint32_t channels, uint32_t slots,
+             uint32_t bands, vmr_complex* const* const* out, const float* const* const* in) {
+    Arena arena(scratch);
+    const Work work = lay_out_work(arena, bands);
+    uint32_t slot = 0;
+    for (; slot + kSlotsPerPass <= slots; slot += kSlotsPerPass) {
+        analyse_pass<F, kSlotsPerPass>(state, tables, work, channels, bands, out + slot, in + slot);
+    }
+    for (; slot < slots; ++slot) analyse_pass<F, 1>(state, tables, work, channels, bands, out + slot, in + slot);
 }
 
 void rotate_bands(vmr_complex* row, const vmr_complex* middle_factor, uint32_t bands) {
@@ -98,19 +132,18 @@ uint32_t TAV_GMX_PVT_mfb_rcp10km_ana_query_mem(uint32_t channels, uint32_t, uint
 }
 
 uint32_t TAV_GMX_PVT_mfb_rcp10km_ana_query_scratch(uint32_t, uint32_t, uint32_t bands) {
-    return bytes_for(lay_out_fft_buffers, bands);
+    return bytes_for(lay_out_work, bands);
 }
 
 tav_gmx_pvt_mfb_analysis* TAV_GMX_PVT_mfb_rcp10km_ana_init(uint32_t channels, uint32_t, uint32_t bands, void* memory) {
     Arena arena(memory);
     const Layout layout = lay_out(arena, channels, bands);
-    *layout.state = {
-        .rings = layout.rings, .fft = VMR_r4_cplx_fwd_pair(static_cast<int32_t>(bands)), .ring_position = 0};
+    *layout.state = {.histories = layout.histories, .fft = VMR_r4_cplx_fwd_pair(static_cast<int32_t>(bands))};
     return layout.state;
 }
 
 void TAV_GMX_PVT_mfb_rcp10km_ana_reset_channel(tav_gmx_pvt_mfb_analysis* state, uint32_t bands, uint32_t channel) {
-    std::fill_n(state->rings[channel], kRingSlots * bands, 0.0f);
+    std::fill_n(state->histories[channel], kPastSlots * bands, 0.0f);
 }
 
 void TAV_GMX_PVT_mfb_rcp10km_ana_close(tav_gmx_pvt_mfb_analysis*) {}
@@ -118,14 +151,14 @@ void TAV_GMX_PVT_mfb_rcp10km_ana_close(tav_gmx_pvt_mfb_analysis*) {}
 void TAV_GMX_PVT_mfb_rcp10km_ana_process(tav_gmx_pvt_mfb_analysis* state, const float* prototype, const float* twiddles,
                                          void* scratch, uint32_t channels, uint32_t slots, uint32_t bands,
                                          vmr_complex* const* const* out, const float* const* const* in) {
-    analyse<Form::kPlain>(*state, prototype, twiddles, scratch, channels, slots, bands, out, in);
+    analyse<Form::kPlain>(*state, {prototype, twiddles}, scratch, channels, slots, bands, out, in);
 }
 
 void TAV_GMX_PVT_mfb_rcp10km_ana_process_legacy(tav_gmx_pvt_mfb_analysis* state, const float* prototype,
                                                 const float* twiddles, void* scratch, uint32_t channels, uint32_t slots,
                                                 uint32_t bands, vmr_complex* const* const* out,
                                                 const float* const* const* in) {
-    analyse<Form::kLegacy>(*state, prototype, twiddles, scratch, channels, slots, bands, out, in);
+    analyse<Form::kLegacy>(*state, {prototype, twiddles}, scratch, channels, slots, bands, out, in);
 }
 
 void TAV_GMX_PVT_mfb_rcp10km_ana_process_legacy_twiddle(tav_gmx_pvt_mfb_analysis* state, const float* prototype,
@@ -133,7 +166,7 @@ void TAV_GMX_PVT_mfb_rcp10km_ana_process_legacy_twiddle(tav_gmx_pvt_mfb_analysis
                                                         uint32_t channels, uint32_t slots, uint32_t bands,
                                                         vmr_complex* const* const* out, const float* const* const* in) {
     for (uint32_t slot = 0; slot < slots; ++slot) {
-        analyse<Form::kLegacy>(*state, prototype, twiddles, scratch, channels, 1, bands, out + slot, in + slot);
+        analyse<Form::kLegacy>(*state, {prototype, twiddles}, scratch, channels, 1, bands, out + slot, in + slot);
         for (uint32_t channel = 0; channel < channels; ++channel) {
             rotate_bands(out[slot][channel], as_complex(rotation), bands);
         }

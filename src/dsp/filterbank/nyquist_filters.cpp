@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dsp/complex_math.h"
+#include "dsp/fft/power_of_two.h"
 #include "dsp/filterbank/bank_memory.h"
 
 using namespace tav;
@@ -80,56 +81,95 @@ constexpr std::array<int32_t, kHybridSubBands> TAV_GMX_PVT_NYQUIST_FILTERS_844_R
 
 namespace {
 
-// Where each band's sub-bands start among the 16.
-constexpr uint32_t kBand1 = 8;
-constexpr uint32_t kBand2 = 12;
-
 // Sub-bands of band 0 that lie just below 0 Hz. Conjugated, they belong beside their mirror images.
-constexpr std::array<uint32_t, 2> kMirroredBins = {1, 3};
+constexpr bool is_mirrored(uint32_t bin) { return bin == 1 || bin == 3; }
 
 struct Layout {
     tav_gmx_pvt_nyquist_filters_844* state;
-    vmr_complex** delay_lines;
+    float** delay_lines;
 };
 
-uint32_t delay_line_length(uint32_t taps) { return kHybridSplitBands * (taps - 1); }
+// For the slots that the filters remember and for the new ones.
+uint32_t part_length(uint32_t taps) { return round_up_to_lanes(taps - 1) + kLanes; }
+uint32_t delay_line_length(uint32_t taps) { return 2 * kHybridSplitBands * part_length(taps); }
 
 Layout lay_out(Arena& arena, uint32_t channels, uint32_t taps) {
     return {arena.take<tav_gmx_pvt_nyquist_filters_844>(1, kRowAlignment),
-            make_histories<vmr_complex>(arena, channels, delay_line_length(taps))};
+            make_histories<float>(arena, channels, delay_line_length(taps))};
 }
 
-// Two interleaved complex values times one factor.
-F4 multiply_both(F4 values, vmr_complex factor) {
-    return values * factor.re + swap_pairs(values) * (F4(-1, 1, -1, 1) * factor.im);
-}
+// The real parts of one band and its imaginary parts, oldest first. The lanes are consecutive slots.
+class BandLine {
+public:
+    BandLine(float* delay_line, uint32_t taps, size_t band)
+        : re_(delay_line + 2 * band * part_length(taps)), im_(re_ + part_length(taps)), remembered_(taps - 1) {}
 
-// The filtered slots, folded onto the inputs of the transforms. Bands 1 and 2 share their filter and so a vector.
-struct Accumulators {
-    alignas(kRowAlignment) std::array<vmr_complex, 8> band_0{};
-    std::array<F4, 4> bands_1_and_2{0.0f, 0.0f, 0.0f, 0.0f};
-
-    void add(uint32_t phase, const vmr_complex* slot, vmr_complex tap8, vmr_complex tap4) {
-        band_0[phase % band_0.size()] += tap8 * slot[0];
-        bands_1_and_2[phase % bands_1_and_2.size()] += multiply_both(F4::load(as_floats(slot + 1)), tap4);
+    Complex4 at(size_t slot) const { return {F4::load(re_ + slot), F4::load(im_ + slot)}; }
+    void append(Complex4 slots) const { put(remembered_, slots); }
+    void drop_oldest(size_t count) const {
+        for (size_t slot = 0; slot < remembered_; slot += kLanes) put(slot, at(slot + count));
     }
+
+private:
+    void put(size_t slot, Complex4 values) const {
+        values.re.store(re_ + slot);
+        values.im.store(im_ + slot);
+    }
+
+    float* re_;
+    float* im_;
+    size_t remembered_;
 };
 
-vmr_fft_kernel unscaled_kernel(const vmr_fft_pair* pair, int32_t length) {
-    return pair ? (*pair)[kUnscaledKernel] : VMR_r4_cplx_fwd_unscaled(length);
+// Folds the filtered slots onto the inputs of a transform. The tap at the filter's delay lands on input 0, where it
+// passes every sub-band unturned.
+template <size_t Count>
+TAV_FFT_INLINE fft::Legs<Complex4, Count> sub_bands_of(BandLine line, const vmr_complex* filter,
+                                                       const tav_gmx_pvt_nyquist_filters_844_config& config) {
+    const size_t taps = config.taps;
+    fft::Legs<Complex4, Count> sums;
+#pragma GCC unroll 8
+    for (size_t input = 0; input < Count; ++input) {
+        size_t tap = (input + taps - 1 - config.delay) % Count;
+        sums[input] = Complex4::splat(filter[tap]) * line.at(tap);
+        while ((tap += Count) < taps) sums[input] += Complex4::splat(filter[tap]) * line.at(tap);
+    }
+    return fft::power_of_two_butterfly<fft::Direction::kForward>(sums);
 }
 
-void transform(vmr_complex* sub_bands, Accumulators& sums, const tav_gmx_pvt_nyquist_filters_844& state) {
-    alignas(kRowAlignment) std::array<vmr_complex, 4> band_1;
-    alignas(kRowAlignment) std::array<vmr_complex, 4> band_2;
-    for (size_t i = 0; i < band_1.size(); i += 2) {
-        low_halves(sums.bands_1_and_2[i], sums.bands_1_and_2[i + 1]).store(as_floats(&band_1[i]));
-        high_halves(sums.bands_1_and_2[i], sums.bands_1_and_2[i + 1]).store(as_floats(&band_2[i]));
+using SubBands = std::array<Complex4, kHybridSubBands>;
+
+void store_bins(SplitRows out, const SubBands& sub_bands) {
+    const auto bin = [&](uint32_t i) {
+        const Complex4 value = sub_bands[TAV_GMX_PVT_NYQUIST_FILTERS_844_REORDER[i]];
+        return is_mirrored(i) ? conj(value) : value;
+    };
+#pragma GCC unroll kHybridSubBands
+    for (uint32_t i = 0; i < kHybridSubBands; i += 2) {
+        std::array<F4, kLanes> slots = {bin(i).re, bin(i).im, bin(i + 1).re, bin(i + 1).im};
+        transpose(slots[0], slots[1], slots[2], slots[3]);
+#pragma GCC unroll kLanes
+        for (uint32_t slot = 0; slot < kLanes; ++slot) slots[slot].store(as_floats(out[slot] + i));
     }
-    const vmr_fft_kernel fft4 = unscaled_kernel(state.fft4, 4);
-    fft4(sub_bands + kBand1, band_1.data());
-    fft4(sub_bands + kBand2, band_2.data());
-    unscaled_kernel(state.fft8, 8)(sub_bands, sums.band_0.data());
+}
+
+// Only the first `count` slots are remembered.
+void split(float* delay_line, const tav_gmx_pvt_nyquist_filters_844_config& config, SplitRows out, ConstSplitRows in,
+           uint32_t count) {
+    const auto line = [&](size_t band) { return BandLine(delay_line, config.taps, band); };
+    for (size_t band = 0; band < kHybridSplitBands; ++band) {
+        const auto pair = [&](size_t slot) { return load_halves(&in[slot][band].re, &in[slot + 1][band].re); };
+        const auto [re, im] = unzip(pair(0), pair(2));
+        line(band).append({re, im});
+    }
+
+    SubBands sub_bands;
+    auto next = std::ranges::copy(sub_bands_of<8>(line(0), config.filt8, config), sub_bands.begin()).out;
+    for (const size_t band : {1, 2})
+        next = std::ranges::copy(sub_bands_of<4>(line(band), config.filt4, config), next).out;
+    store_bins(out, sub_bands);
+
+    for (size_t band = 0; band < kHybridSplitBands; ++band) line(band).drop_oldest(count);
 }
 
 }  // namespace
@@ -141,14 +181,13 @@ uint32_t TAV_GMX_PVT_nyquist_filters_844_query_memory(uint32_t channels, uint32_
 tav_gmx_pvt_nyquist_filters_844* TAV_GMX_PVT_nyquist_filters_844_init(void* memory, uint32_t channels, uint32_t taps) {
     Arena arena(memory);
     const Layout layout = lay_out(arena, channels, taps);
-    *layout.state = {
-        .delay_lines = layout.delay_lines, .fft8 = VMR_r4_cplx_fwd_pair(8), .fft4 = VMR_r4_cplx_fwd_pair(4)};
+    *layout.state = {.delay_lines = layout.delay_lines};
     return layout.state;
 }
 
 void TAV_GMX_PVT_nyquist_filters_844_reset_channel(tav_gmx_pvt_nyquist_filters_844* state, uint32_t taps,
                                                    uint32_t channel) {
-    std::fill_n(state->delay_lines[channel], delay_line_length(taps), vmr_complex{});
+    std::fill_n(state->delay_lines[channel], delay_line_length(taps), 0.0f);
 }
 
 void TAV_GMX_PVT_nyquist_filters_844_close(tav_gmx_pvt_nyquist_filters_844*) {}
@@ -156,26 +195,14 @@ void TAV_GMX_PVT_nyquist_filters_844_close(tav_gmx_pvt_nyquist_filters_844*) {}
 void TAV_GMX_PVT_nyquist_filters_844_analyse_channel(tav_gmx_pvt_nyquist_filters_844* state,
                                                      const tav_gmx_pvt_nyquist_filters_844_config* config,
                                                      uint32_t channel, vmr_complex* out, const vmr_complex* in) {
-    vmr_complex* line = state->delay_lines[channel];
-    const uint32_t newest = config->taps - 1;
-    // Puts the tap at the filter's delay on input 0 of the transforms, where it passes every sub-band unturned.
-    const uint32_t first_phase = config->delay - newest;
+    std::array<vmr_complex, kHybridSubBands> unused;
+    split(state->delay_lines[channel], *config, {out, unused.data(), unused.data(), unused.data()}, {in, in, in, in},
+          1);
+}
 
-    Accumulators sums;
-    for (uint32_t i = 0; i < newest; ++i) {
-        sums.add(first_phase + i, line + i * kHybridSplitBands, config->filt8[i], config->filt4[i]);
-    }
-    sums.add(first_phase + newest, in, config->filt8[newest], config->filt4[newest]);
-
-    vmr_complex* last_slot = std::copy(line + kHybridSplitBands, line + delay_line_length(config->taps), line);
-    std::copy_n(in, kHybridSplitBands, last_slot);
-
-    alignas(kRowAlignment) std::array<vmr_complex, kHybridSubBands> sub_bands;
-    transform(sub_bands.data(), sums, *state);
-#pragma GCC unroll kHybridSubBands
-    for (uint32_t bin = 0; bin < kHybridSubBands; ++bin)
-        out[bin] = sub_bands[TAV_GMX_PVT_NYQUIST_FILTERS_844_REORDER[bin]];
-    for (const uint32_t bin : kMirroredBins) out[bin] = conj(out[bin]);
+void tav::split_four_slots(tav_gmx_pvt_nyquist_filters_844& state, const tav_gmx_pvt_nyquist_filters_844_config& config,
+                           uint32_t channel, SplitRows out, ConstSplitRows in) {
+    split(state.delay_lines[channel], config, out, in, kLanes);
 }
 
 void TAV_GMX_PVT_nyquist_filters_844_synthesise_channel(vmr_complex* out, const vmr_complex* in) {

@@ -9,10 +9,9 @@
 #include <cstdint>
 
 #include "dsp/complex.h"
-#include "dsp/fft/fft.h"
 #include "dsp/filterbank/hybrid.h"
 
-// The last tap of a filter meets the newest slot.
+// The last tap of a filter meets the newest slot. There are at least eight.
 struct tav_gmx_pvt_nyquist_filters_844_config {
     const vmr_complex* filt8;  // for band 0
     const vmr_complex* filt4;  // for bands 1 and 2
@@ -21,15 +20,21 @@ struct tav_gmx_pvt_nyquist_filters_844_config {
 };
 
 struct tav_gmx_pvt_nyquist_filters_844 {
-    vmr_complex** delay_lines;  // per channel, the three bands of the last taps - 1 slots, oldest first
-    const vmr_fft_pair* fft8;
-    const vmr_fft_pair* fft4;
+    float** delay_lines;  // per channel, the three bands of the last taps - 1 slots
 };
 
 namespace tav {
 
 inline constexpr uint32_t kLowLatencySplitTaps = 11;
 inline constexpr uint32_t kLowLatencySplitDelaySlots = 3;
+
+// The rows of four consecutive slots.
+using SplitRows = std::array<vmr_complex*, 4>;
+using ConstSplitRows = std::array<const vmr_complex*, 4>;
+
+// Four calls of TAV_GMX_PVT_nyquist_filters_844_analyse_channel for the cost of one.
+void split_four_slots(tav_gmx_pvt_nyquist_filters_844& state, const tav_gmx_pvt_nyquist_filters_844_config& config,
+                      uint32_t channel, SplitRows out, ConstSplitRows in);
 
 }  // namespace tav
 
