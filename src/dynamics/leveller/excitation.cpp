@@ -18,14 +18,33 @@ ExcitationHistory* lay_out(Arena& arena, uint32_t channels) {
     return history;
 }
 
-// Silence stays silence.
-F4 lowered(F4 level, float offset) { return select(level > kLogSilence, level + offset, kLogSilence); }
+using Record = tav_gmx_pvt_ldn_smoothing_record;
 
-F4 smoothing_step(const tav_gmx_pvt_ldn_smoothing_record& record, F4 input, F4 previous) {
-    const F4 rise = input * record.rising.input + previous * record.rising.previous;
-    const F4 fall = input * record.falling.input + previous * record.falling.previous;
-    const F4 floor = fast_max(lowered(previous, record.fall_limit), lowered(input, record.rise_lag));
+// Silence stays silence.
+F4 lowered(F4 level, F4 offset) { return select(level > kLogSilence, level + offset, kLogSilence); }
+
+// `lanes_of(field)` gives a field of the record for four bands.
+template <typename LanesOf>
+F4 smoothing_step(const Record& record, LanesOf lanes_of, F4 input, F4 previous) {
+    const F4 rise = input * lanes_of(record.rising.input) + previous * lanes_of(record.rising.previous);
+    const F4 fall = input * lanes_of(record.falling.input) + previous * lanes_of(record.falling.previous);
+    const F4 floor =
+        fast_max(lowered(previous, lanes_of(record.fall_limit)), lowered(input, lanes_of(record.rise_lag)));
     return fast_max(fast_max(floor, kLogSilence), select(previous < input, rise, fall));
+}
+
+constexpr auto kFromOneRecord = [](const float& field) { return F4(field); };
+constexpr auto kFromFourRecords = [](const float& field) {
+    return load_strided(&field, sizeof(Record) / sizeof(float));
+};
+
+template <typename LanesOf>
+auto smoothing_by(const Record& fast, const Record& normal, LanesOf lanes_of, float threshold) {
+    return [=, &fast, &normal](F4 input, F4 previous) {
+        const F4 usual = smoothing_step(normal, lanes_of, input, previous);
+        const Mask4 jumps = (previous < input) & (input - previous > threshold);
+        return any(jumps) ? select(jumps, smoothing_step(fast, lanes_of, input, previous), usual) : usual;
+    };
 }
 
 }  // namespace
@@ -71,15 +90,15 @@ void TAV_GMX_PVT_ldn_smoothing_process(const float* in, uint32_t bands, int32_t 
     if (reset) {
         std::copy_n(in, bands, smoothed);
     } else if (shared) {
-        const auto step = [=](F4 input, F4 previous) {
-            const Mask4 jumps = (previous < input) & (input - previous > threshold);
-            return select(jumps, smoothing_step(*fast, input, previous), smoothing_step(*normal, input, previous));
-        };
-        map_bands(smoothed, bands, step, in, smoothed);
+        map_bands(smoothed, bands, smoothing_by(*fast, *normal, kFromOneRecord, threshold), in, smoothed);
     } else {
-        for (uint32_t b = 0; b < bands; ++b) {
-            const bool jumps = in[b] - smoothed[b] > std::max(threshold, 0.0f);
-            smoothed[b] = lane<0>(smoothing_step((jumps ? fast : normal)[b], in[b], smoothed[b]));
+        const uint32_t grouped = round_down_to_lanes(bands);
+        for (uint32_t b = 0; b < grouped; b += kLanes) {
+            const auto step = smoothing_by(fast[b], normal[b], kFromFourRecords, threshold);
+            step(F4::load(in + b), F4::load(smoothed + b)).store(smoothed + b);
+        }
+        for (uint32_t b = grouped; b < bands; ++b) {
+            smoothed[b] = on_one_value(smoothing_by(fast[b], normal[b], kFromOneRecord, threshold), in[b], smoothed[b]);
         }
     }
 }

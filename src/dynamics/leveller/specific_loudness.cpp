@@ -27,14 +27,28 @@ constexpr BandArray kHearingThresholds =
 // How far below the mean of the flattened spectrum a band counts as a hole: 13 dB.
 constexpr float kHoleDepth = 0.09999999f;
 
-// The last segment that starts at or below `loudness`, by a bisection without branches.
+// The last segment that starts at or below `loudness`, by a bisection without branches. A curve has 16 to 32 segments.
 int32_t find_segment(const float* curve, int32_t last_segment, float loudness) {
-    int32_t segment = 0;
-    for (int32_t step = 16; step > 0; step /= 2) {
-        const int32_t candidate = std::min(segment + step, last_segment);
-        segment = curve[candidate] <= loudness ? candidate : segment;
-    }
+    constexpr int32_t kSpan = 16;
+    const auto step_from = [=](int32_t segment, int32_t step) {
+        return segment + (step & -int32_t{curve[segment + step] <= loudness});
+    };
+    int32_t segment = step_from(0, last_segment + 1 - kSpan);
+#pragma GCC unroll 4
+    for (int32_t step = kSpan / 2; step > 0; step /= 2) segment = step_from(segment, step);
     return segment;
+}
+
+// TAV_GMX_PVT_ldn_calc_specific_loudness for the four bands from `band` on.
+F4 specific_loudness_of(uint32_t band, F4 excitation) {
+    const F4 position = fast_min(excitation, 1.0f) * kEntriesPerUnit + F4::load(&kEntriesBelowZero[band]);
+    const Mask4 is_audible = position > 0.0f;
+    const I4 entry = truncate(select(is_audible, position, 0.0f));
+    std::array<int32_t, kLanes> entries;
+    entry.store(entries.data());
+    const auto segment = [&](uint32_t i) { return TAV_GMX_PVT_AP_LDN_SL_TABLE_PTRS[class_of(band + i)] + entries[i]; };
+    const auto [from, to] = unzip(load_halves(segment(0), segment(1)), load_halves(segment(2), segment(3)));
+    return select(is_audible, from + (position - to_float(entry)) * (to - from), kInaudible);
 }
 
 float excitation_of(uint32_t loudness_class, float loudness) {
@@ -75,7 +89,10 @@ float TAV_GMX_PVT_ldn_calc_specific_loudness(uint32_t loudness_class, float exci
 }
 
 void TAV_GMX_PVT_ldn_specific_loudness_transform(uint32_t bands, const float* excitation, float* specific) {
-    for (uint32_t b = 0; b < bands; ++b) {
+    const uint32_t grouped = round_down_to_lanes(bands);
+    for (uint32_t b = 0; b < grouped; b += kLanes)
+        specific_loudness_of(b, F4::load(excitation + b)).store(specific + b);
+    for (uint32_t b = grouped; b < bands; ++b) {
         specific[b] = TAV_GMX_PVT_ldn_calc_specific_loudness(class_of(b), excitation[b]);
     }
 }
@@ -89,13 +106,14 @@ float TAV_GMX_PVT_ldn_wb_loudness_transform(uint32_t bands, const float* excitat
     BandArray flattened;
     map_bands(flattened.data(), bands, std::plus<F4>(), excitation, flattening.data());
     const float floor = hole_floor(flattened, bands);
+    BandArray filled{};
+    const auto fill_holes = [=](F4 level, F4 offset) { return fast_max(level, floor) - offset; };
+    map_bands(filled.data(), bands, fill_holes, flattened.data(), flattening.data());
+    TAV_GMX_PVT_ldn_specific_loudness_transform(bands, filled.data(), filled.data());
     float sum = -1.0f;
     for (uint32_t b = 0; b < bands; ++b) {
-        const float filled = std::max(flattened[b], floor);
-        const float loudness = filled > kLogSilence
-                                   ? TAV_GMX_PVT_ldn_calc_specific_loudness(class_of(b), filled - flattening[b])
-                                   : specific[b];
-        sum = TAV_GMX_PVT_ldn_norm_log_sone_add(sum, loudness);
+        const bool is_silent = std::max(flattened[b], floor) <= kLogSilence;
+        sum = TAV_GMX_PVT_ldn_norm_log_sone_add(sum, is_silent ? specific[b] : filled[b]);
     }
     return std::clamp(sum + kLoudnessDoubling, -kAlmostOne, kAlmostOne);
 }
