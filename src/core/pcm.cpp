@@ -39,20 +39,28 @@ F4 safe(F4 x) {
     return select(abs(x) <= std::numeric_limits<float>::max(), clamp(x, -kLargestInput, kLargestInput), 0.0f);
 }
 
+// A large double would turn into infinity, and so into silence.
+float narrowed(double x) {
+    return static_cast<float>(std::isfinite(x) ? std::clamp<double>(x, -kLargestInput, kLargestInput) : x);
+}
+
+// Not yet scaled.
 template <typename Sample>
-float to_float(Sample x) {
-    // A large double would turn into infinity, and so into silence.
-    if constexpr (std::is_same_v<Sample, double>) {
-        if (std::isfinite(x)) x = std::clamp<double>(x, -kLargestInput, kLargestInput);
+F4 load_samples(const Sample* at, ptrdiff_t stride) {
+    if constexpr (std::is_same_v<Sample, float>) {
+        return load_strided(at, stride);
+    } else if constexpr (std::is_integral_v<Sample>) {
+        const std::array<int32_t, kLanes> values = {at[0], at[stride], at[2 * stride], at[3 * stride]};
+        return to_float(I4::load(values.data()));
+    } else {
+        return {narrowed(at[0]), narrowed(at[stride]), narrowed(at[2 * stride]), narrowed(at[3 * stride])};
     }
-    return static_cast<float>(x);
 }
 
 template <typename Sample>
 void read_row(const Sample* in, ptrdiff_t stride, float* out, uint32_t length) {
     for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(length); i += kLanes) {
-        const Sample* at = in + i * stride;
-        const F4 x(to_float(at[0]), to_float(at[stride]), to_float(at[2 * stride]), to_float(at[3 * stride]));
+        const F4 x = load_samples(in + i * stride, stride);
         (std::is_integral_v<Sample> ? x * (1 / kFullScale<Sample>) : safe(x)).store(out + i);
     }
 }
@@ -74,19 +82,25 @@ I4 quantise(F4 x) {
 }
 
 template <typename Sample>
-void write_row(const float* in, Sample* out, ptrdiff_t stride, uint32_t length) {
-    for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(length); i += kLanes) {
+void store_samples(Sample* at, ptrdiff_t stride, F4 x) {
+    if constexpr (std::is_same_v<Sample, float>) {
+        store_strided(at, stride, x);
+    } else {
         std::array<std::conditional_t<std::is_integral_v<Sample>, int32_t, float>, kLanes> values;
         if constexpr (std::is_integral_v<Sample>) {
-            quantise<Sample>(F4::load(in + i)).store(values.data());
+            quantise<Sample>(x).store(values.data());
         } else {
-            F4::load(in + i).store(values.data());
+            x.store(values.data());
         }
-        Sample* at = out + i * stride;
-        at[0] = static_cast<Sample>(values[0]);
-        at[stride] = static_cast<Sample>(values[1]);
-        at[2 * stride] = static_cast<Sample>(values[2]);
-        at[3 * stride] = static_cast<Sample>(values[3]);
+#pragma GCC unroll kLanes
+        for (ptrdiff_t i = 0; i < ptrdiff_t{kLanes}; ++i) at[i * stride] = static_cast<Sample>(values[i]);
+    }
+}
+
+template <typename Sample>
+void write_row(const float* in, Sample* out, ptrdiff_t stride, uint32_t length) {
+    for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(length); i += kLanes) {
+        store_samples(out + i * stride, stride, F4::load(in + i));
     }
 }
 

@@ -22,26 +22,36 @@ tav_gmx_pvt_log_gain lowered(tav_gmx_pvt_log_gain gain, float excess) {
 // The factors of the bands, spread over the real and imaginary parts of their bins.
 class BinFactors {
 public:
-    BinFactors(const float* linear, uint32_t bands, const uint32_t* band_ends) {
+    // A band of an odd number of bins writes one too many, which the next band overwrites.
+    BinFactors(const float* linear, uint32_t bands, const uint32_t* band_ends) : bins_(band_start(band_ends, bands)) {
         for (uint32_t band = 0; band < bands; ++band) {
-            while (count_ < 2 * band_ends[band]) factors_[count_++] = linear[band];
+            const F4 factor = linear[band];
+            const size_t end = band_ends[band];
+            for (size_t bin = band_start(band_ends, band); bin < end; bin += 2) factor.store(&factors_[2 * bin]);
         }
     }
 
     void scale(vmr_complex* const* slot_rows) const {
-        const uint32_t whole_vectors = round_down_to_lanes(count_);
-        for (uint32_t slot = 0; slot < kSlots; ++slot) {
-            float* row = as_floats(slot_rows[slot]);
-            for (uint32_t i = 0; i < whole_vectors; i += kLanes) {
-                clamp(F4::load(row + i) * F4::load(&factors_[i]), -1.0f, 1.0f).store(row + i);
-            }
-            for (uint32_t i = whole_vectors; i < count_; ++i) row[i] = std::clamp(row[i] * factors_[i], -1.0f, 1.0f);
+        std::array<float*, kSlots> rows;
+        std::transform(slot_rows, slot_rows + kSlots, rows.begin(), [](vmr_complex* row) { return as_floats(row); });
+        const size_t whole_vectors = round_down_to_lanes(2 * bins_);
+        for (size_t i = 0; i < whole_vectors; i += kLanes) {
+            const F4 factors = F4::load(&factors_[i]);
+#pragma GCC unroll kSlots
+            for (float* row : rows) clamp(F4::load(row + i) * factors, -1.0f, 1.0f).store(row + i);
+        }
+        if (bins_ % 2 == 0) return;
+        const F4 factor = factors_[whole_vectors];
+        for (uint32_t slot = 0; slot < kSlots; slot += 2) {
+            float* first = rows[slot] + whole_vectors;
+            float* second = rows[slot + 1] + whole_vectors;
+            store_halves(first, second, clamp(load_halves(first, second) * factor, -1.0f, 1.0f));
         }
     }
 
 private:
+    uint32_t bins_;
     std::array<float, 2 * kRowBins> factors_;
-    uint32_t count_ = 0;
 };
 
 }  // namespace

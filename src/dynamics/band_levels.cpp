@@ -15,12 +15,21 @@ constexpr tav_gmx_pvt_log_gain kHighestLevel = log_gain_from_db(30);
 
 using BinPowers = std::array<float, kRowBins>;
 
-void add_channel_power(BinPowers& powers, const vmr_complex* const* rows, uint32_t slots) {
-    for (uint32_t bin = 0; bin < kRowBins; bin += kLanes) {
+template <uint32_t Slots>
+void add_powers_of_rows(BinPowers& powers, const vmr_complex* const* slot_rows) {
+    std::array<const vmr_complex*, Slots> rows;
+    std::copy_n(slot_rows, Slots, rows.begin());
+    for (size_t bin = 0; bin < kRowBins; bin += kLanes) {
         F4 sum = F4::load(&powers[bin]);
-        for (uint32_t slot = 0; slot < slots; ++slot) sum += power(Complex4::load(rows[slot] + bin));
+#pragma GCC unroll kSlots
+        for (const vmr_complex* row : rows) sum += power(Complex4::load(row + bin));
         sum.store(&powers[bin]);
     }
+}
+
+void add_channel_power(BinPowers& powers, const vmr_complex* const* rows, uint32_t slots) {
+    if (slots == kSlots) return add_powers_of_rows<kSlots>(powers, rows);
+    for (uint32_t slot = 0; slot < slots; ++slot) add_powers_of_rows<1>(powers, rows + slot);
 }
 
 void write_levels(float* levels, const BinPowers& bin_powers, const uint32_t* band_ends,

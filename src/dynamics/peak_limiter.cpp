@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "base/arena.h"
 #include "base/simd.h"
@@ -45,24 +46,19 @@ void clear_delay(Limiter& limiter) { std::fill_n(limiter.delay, limiter.max_chan
 
 bool is_looking_ahead(const Limiter& limiter) { return limiter.enable && !limiter.hard_clip; }
 
-F4 load_strided(const float* from, uint32_t stride) {
-    return stride == 1 ? F4::load(from) : F4(from[0], from[stride], from[2 * stride], from[3 * stride]);
-}
+// The two ways to reach four samples of a channel, from sample i on.
+struct Contiguous {
+    F4 load(const float* samples, size_t i) const { return F4::load(samples + i); }
+    void store(float* samples, size_t i, F4 x) const { x.store(samples + i); }
+};
 
-void store_strided(float* to, uint32_t stride, F4 x) {
-    if (stride == 1) return x.store(to);
-    to[0] = lane<0>(x);
-    to[stride] = lane<1>(x);
-    to[2 * stride] = lane<2>(x);
-    to[3 * stride] = lane<3>(x);
-}
+struct Strided {
+    uint32_t in_stride;
+    uint32_t out_stride;
 
-float peak_of(const float* samples, uint32_t stride, uint32_t length) {
-    F4 peak = 0.0f;
-    for (uint32_t i = 0; i < length; i += kLanes)
-        peak = fast_max(peak, abs(load_strided(samples + i * stride, stride)));
-    return max_lane(peak);
-}
+    F4 load(const float* samples, size_t i) const { return load_strided(samples + i * in_stride, in_stride); }
+    void store(float* samples, size_t i, F4 x) const { store_strided(samples + i * out_stride, out_stride, x); }
+};
 
 // The lowest of this target and the latest ones.
 float hold(Limiter& limiter, float target) {
@@ -110,12 +106,13 @@ void update_gain(Limiter& limiter, float incoming_peak) {
 }
 
 void make_fade(const Limiter& limiter, float* fade) {
-    const uint32_t length = limiter.segment_length;
+    const size_t length = limiter.segment_length;
+    const float* window = limiter.window;
     const F4 from = limiter.last_gain * limiter.last_boost * kBoostScale;
     const F4 to = limiter.gain * limiter.boost * kBoostScale;
-    for (uint32_t i = 0; i < length; i += kLanes) {
-        const F4 rise = F4::load(limiter.window + i);
-        const F4 fall = reverse(F4::load(limiter.window + length - kLanes - i));
+    for (size_t i = 0; i < length; i += kLanes) {
+        const F4 rise = F4::load(window + i);
+        const F4 fall = reverse(F4::load(window + length - kLanes - i));
         (to * rise + from * fall).store(fade + i);
     }
 }
@@ -124,48 +121,57 @@ struct Streams {
     float* const* out;
     const float* const* detect;
     const float* const* in;
-    uint32_t in_stride;
-    uint32_t out_stride;
     uint32_t channels;
 };
 
-void limit_segment(Limiter& limiter, const Streams& streams, uint32_t start) {
-    const uint32_t length = limiter.segment_length;
-    const uint32_t in_stride = streams.in_stride;
-    const uint32_t out_stride = streams.out_stride;
-
-    float peak = 0.0f;
-    for (uint32_t channel = 0; channel < streams.channels; ++channel) {
-        const float* detect = streams.detect[channel];
-        if (detect) peak = std::max(peak, peak_of(detect + start * in_stride, in_stride, length));
+template <typename Access>
+float peak_of(const Streams& streams, Access access, size_t start, size_t length) {
+    F4 peak = 0.0f;
+    for (const float* samples : std::span(streams.detect, streams.channels)) {
+        if (!samples) continue;
+        for (size_t i = 0; i < length; i += kLanes) peak = fast_max(peak, abs(access.load(samples, start + i)));
     }
-    update_gain(limiter, peak);
+    return max_lane(peak);
+}
+
+template <typename Access>
+void limit_segment(Limiter& limiter, const Streams& streams, Access access, size_t start) {
+    const size_t length = limiter.segment_length;
+    update_gain(limiter, peak_of(streams, access, start, length));
 
     float fade[kMaxLimiterSegment];
     make_fade(limiter, fade);
     limiter.last_boost = limiter.boost;
 
     for (uint32_t channel = 0; channel < streams.channels; ++channel) {
-        if (!streams.in[channel]) continue;
-        const float* in = streams.in[channel] + start * in_stride;
-        float* out = streams.out[channel] + start * out_stride;
+        const float* in = streams.in[channel];
+        if (!in) continue;
+        float* out = streams.out[channel];
         float* delay = limiter.delay + channel * length;
-        for (uint32_t i = 0; i < length; i += kLanes) {
-            const F4 incoming = load_strided(in + i * in_stride, in_stride);
-            store_strided(out + i * out_stride, out_stride, F4::load(delay + i) * F4::load(fade + i));
+        for (size_t i = 0; i < length; i += kLanes) {
+            const F4 incoming = access.load(in, start + i);
+            access.store(out, start + i, F4::load(delay + i) * F4::load(fade + i));
             incoming.store(delay + i);
         }
     }
 }
 
-void clip(const Limiter& limiter, const Streams& streams) {
+template <typename Access>
+void clip(const Limiter& limiter, const Streams& streams, Access access) {
     const F4 scale = limiter.boost * kBoostScale;
     for (uint32_t channel = 0; channel < limiter.channels; ++channel) {
-        for (uint32_t i = 0; i < limiter.block_size; i += kLanes) {
-            const F4 x = load_strided(streams.in[channel] + i * streams.in_stride, streams.in_stride);
-            store_strided(streams.out[channel] + i * streams.out_stride, streams.out_stride,
-                          clamp(x, -limiter.peak, limiter.peak) * scale);
+        for (size_t i = 0; i < limiter.block_size; i += kLanes) {
+            const F4 x = access.load(streams.in[channel], i);
+            access.store(streams.out[channel], i, clamp(x, -limiter.peak, limiter.peak) * scale);
         }
+    }
+}
+
+template <typename Access>
+void limit_block(Limiter& limiter, const Streams& streams, Access access) {
+    if (limiter.hard_clip) return clip(limiter, streams, access);
+    for (size_t segment = 0; segment < limiter.segment_count; ++segment) {
+        limit_segment(limiter, streams, access, segment * limiter.segment_length);
     }
 }
 
@@ -269,10 +275,11 @@ void TAV_GMX_PVT_zvlim_process_indirect(Limiter* state, float* const* out, const
                                         const float* const* in, uint32_t in_stride, uint32_t out_stride,
                                         uint32_t channels) {
     if (!state->enable) return;
-    const Streams streams = {out, detect, in, in_stride, out_stride, channels};
-    if (state->hard_clip) return clip(*state, streams);
-    for (uint32_t segment = 0; segment < state->segment_count; ++segment) {
-        limit_segment(*state, streams, segment * state->segment_length);
+    const Streams streams = {out, detect, in, channels};
+    if (in_stride == 1 && out_stride == 1) {
+        limit_block(*state, streams, Contiguous{});
+    } else {
+        limit_block(*state, streams, Strided{in_stride, out_stride});
     }
 }
 

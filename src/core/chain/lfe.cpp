@@ -1,6 +1,4 @@
 // An LFE is recorded 10 dB low. Inside the chain it has its true level, so that every stage weighs it as it is heard.
-#include <algorithm>
-
 #include "core/chain/stages.h"
 #include "signal/rows.h"
 
@@ -10,7 +8,7 @@ void tav::shape_lfe(ChainContext& chain) {
     for (uint32_t slot = 0; slot < kSlots; ++slot) {
         vmr_complex* row = block.clvec.data[kLfe][slot];
         scale_bins(row, kSplitBins, chain.coefs.lfe_bin_gains);
-        std::fill(row + kSplitBins, row + kBins, vmr_complex{});
+        zero_row(row + kSplitBins, kBins - kSplitBins);
     }
     if (block.high_band != nullptr) zero_channel(*block.high_band, kLfe);
 }

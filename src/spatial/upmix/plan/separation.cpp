@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "signal/fast_math.h"
+#include "signal/rows.h"
 #include "spatial/upmix/band_loops.h"
 
 using namespace tav;
@@ -73,7 +74,7 @@ void TAV_GMX_PVT_ngcs_separate_apply_gains(vmr_complex* const* outputs, vmr_comp
                                            const tav_gmx_pvt_ngcs_separation* separation, uint32_t output_count,
                                            uint32_t band_count, const uint32_t* band_ends) {
     const uint32_t bins = band_start(band_ends, band_count);
-    for (uint32_t output = 0; output < output_count; ++output) std::fill_n(outputs[output], bins, vmr_complex{});
+    for (uint32_t output = 0; output < output_count; ++output) zero_row(outputs[output], bins);
 
     vmr_complex* ambience_a = ambience[0];
     vmr_complex* ambience_b = ambience[1];
