@@ -281,18 +281,19 @@ TEST(PlanUpmixer, OnsetsDrawTheAmbienceToTheFrontAndLetGoSlowly) {
     EXPECT_NEAR(rig.upmixer->nodes[0].stats.onset[5], 0.5, 0.01);
 }
 
-TEST(PlanUpmixer, TheStereoShortcutGivesWhatTheStagesGive) {
-    // A further, silent input channel closes the shortcut and changes nothing else.
-    Plan long_way = kStereoTo7_1_2;
-    long_way.input_channels = 3;
-    Rig fast(kStereoTo7_1_2, {.centre_spreading = true}), slow(long_way, {.centre_spreading = true});
-    for (int i = 0; i < 4; ++i) {
-        for (Rig* rig : {&fast, &slow}) {
-            rig->load_noises({0.1f, 0.1f});
-            rig->process();
-        }
-        for (uint32_t channel = 0; channel < 10; ++channel) {
-            EXPECT_LE(difference_energy(fast.block, slow.block, channel), 1e-12 * slow.block.energy(channel));
+TEST(PlanUpmixer, TheShortcutGivesWhatTheStagesGive) {
+    for (const Plan* plan : all_plans()) {
+        Rig fast(*plan, {.centre_spreading = true}), slow(*plan, {.centre_spreading = true});
+        for (int i = 0; i < 2; ++i) {
+            for (Rig* rig : {&fast, &slow}) rig->load_noises(std::vector(plan->input_channels, 0.1f));
+            // A short block closes the shortcut, and is measured like a whole one.
+            slow.block.view.slots = kSlots - 1;
+            for (Rig* rig : {&fast, &slow}) rig->process();
+            slow.block.view.slots = kSlots;
+            for (uint32_t channel = 0; channel < plan->output_channels; ++channel) {
+                std::copy_n(&fast.block.at(channel, kSlots - 1, 0), kBins, &slow.block.at(channel, kSlots - 1, 0));
+                EXPECT_LE(difference_energy(fast.block, slow.block, channel), 1e-12 * slow.block.energy(channel));
+            }
         }
     }
 }

@@ -54,20 +54,23 @@ void fold_slots(vmr_complex* folded, std::array<const float*, Slots> samples, fl
                 size_t bands) {
     auto [taps, twiddles] = tables;
     for (size_t n = 0; n < bands; n += kLanes, past += kPastSlots * kLanes, taps += kMfbTaps * kLanes) {
+        const auto slot_at = [&](size_t i) {
+            if (i < kPastSlots) return F4::load(past + i * kLanes);
+            const float* slot = samples[i - kPastSlots];
+            return kInputGain *
+                   (F == Form::kLegacy ? reverse(F4::load(slot + bands - kLanes - n)) : F4::load(slot + n));
+        };
+        // Each slot is loaded when the first tap needs it, so that all stay in registers.
         std::array<F4, kPastSlots + Slots> x;
-#pragma GCC unroll kPastSlots
-        for (size_t i = 0; i < kPastSlots; ++i) x[i] = F4::load(past + i * kLanes);
 #pragma GCC unroll kSlotsPerPass
-        for (size_t slot = 0; slot < Slots; ++slot) {
-            x[kPastSlots + slot] =
-                kInputGain * (F == Form::kLegacy ? reverse(F4::load(samples[slot] + bands - kLanes - n))
-                                                 : F4::load(samples[slot] + n));
-        }
+        for (size_t i = 0; i + 1 < Slots; ++i) x[i] = slot_at(i);
 
         // The even taps make one part of a folded value and the odd taps the other, both with alternating signs.
         std::array<std::array<F4, 2>, Slots> parts;
 #pragma GCC unroll kMfbTaps
         for (size_t t = 0; t < kMfbTaps; ++t) {
+            const F4 newest = x[Slots - 1 + t] = slot_at(Slots - 1 + t);
+            if (t > 0) newest.store(past + (t - 1) * kLanes);
             const F4 tap = F4::load(taps + t * kLanes);
 #pragma GCC unroll kSlotsPerPass
             for (size_t slot = 0; slot < Slots; ++slot) {
@@ -75,7 +78,6 @@ void fold_slots(vmr_complex* folded, std::array<const float*, Slots> samples, fl
                 const F4 windowed = tap * x[slot + t];
                 part = t < 2 ? windowed : t % 4 < 2 ? part + windowed : part - windowed;
             }
-            if (t < kPastSlots) x[Slots + t].store(past + t * kLanes);
         }
 
         const Complex4 twiddle = Complex4::load_planar(twiddles + 2 * n);

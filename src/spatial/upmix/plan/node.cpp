@@ -55,8 +55,9 @@ void blend_tables(float* gains, const AmbienceGains& tables, const CrossFade& fa
             const float steady = tables.steady[position * components + component];
             const float onset = tables.onset[position * components + component];
             float* column = gains + position * kMaxBands * components + component;
-            for (uint32_t band = 0; band < kMaxBands; ++band) {
-                column[band * components] = fade.steady[band] * steady + fade.onset[band] * onset;
+            for (size_t band = 0; band < kMaxBands; band += kLanes) {
+                const F4 blend = F4::load(&fade.steady[band]) * steady + F4::load(&fade.onset[band]) * onset;
+                store_strided(column + band * components, components, blend);
             }
         }
     }

@@ -6,15 +6,12 @@ using namespace tav;
 
 namespace {
 
-struct Covariance {
-    BandArray aa;
-    BandArray bb;
-    BandArray ab;
-};
+// For each band the power of a, the power of b, their cross power and an idle lane.
+using Covariances = std::array<F4, kMaxBands>;
 
-Covariance measure(ChannelRows a_rows, ChannelRows b_rows, const uint32_t* band_ends) {
-    BinArray aa_bins, bb_bins, ab_bins;
-    for (uint32_t bin = 0; bin < kRowBins; bin += kLanes) {
+Covariances measure(ChannelRows a_rows, ChannelRows b_rows, const uint32_t* band_ends) {
+    std::array<F4, kRowBins> bins;
+    for (size_t bin = 0; bin < kRowBins; bin += kLanes) {
         F4 aa = 0.0f, bb = 0.0f, ab = 0.0f;
 #pragma GCC unroll kSlots
         for (uint32_t slot = 0; slot < kSlots; ++slot) {
@@ -24,11 +21,9 @@ Covariance measure(ChannelRows a_rows, ChannelRows b_rows, const uint32_t* band_
             bb += power(b);
             ab += times_conj(a, b).re;
         }
-        aa.store(&aa_bins[bin]);
-        bb.store(&bb_bins[bin]);
-        ab.store(&ab_bins[bin]);
+        transpose(bins[bin] = aa, bins[bin + 1] = bb, bins[bin + 2] = ab, bins[bin + 3] = 0.0f);
     }
-    return {sum_over_bands(aa_bins, band_ends), sum_over_bands(bb_bins, band_ends), sum_over_bands(ab_bins, band_ends)};
+    return sum_over_bands(bins, band_ends);
 }
 
 F4 onset_strength(F4 block_power, F4 slow_power) {
@@ -51,10 +46,10 @@ void TAV_GMX_PVT_ngcs_stats_reset(tav_gmx_pvt_ngcs_stats* stats) { *stats = {}; 
 
 void TAV_GMX_PVT_ngcs_stats_run(tav_gmx_pvt_ngcs_stats* stats, ChannelRows a, ChannelRows b, const uint32_t* band_ends,
                                 const float* smoothing, float slow_decay) {
-    const Covariance block = measure(a, b, band_ends);
+    const Covariances block = measure(a, b, band_ends);
     for (uint32_t band = 0; band < kMaxBands; band += kLanes) {
-        const F4 aa = F4::load(&block.aa[band]);
-        const F4 bb = F4::load(&block.bb[band]);
+        F4 aa = block[band], bb = block[band + 1], ab = block[band + 2], idle = block[band + 3];
+        transpose(aa, bb, ab, idle);
         const F4 total = aa + bb;
 
         const F4 onset = onset_strength(total, F4::load(&stats->slow_power[band]));
@@ -66,6 +61,6 @@ void TAV_GMX_PVT_ngcs_stats_run(tav_gmx_pvt_ngcs_stats* stats, ChannelRows a, Ch
         blend(&stats->slow_power[band], slow_decay, total, 1.0f - slow_decay);
         blend(&stats->power[band], keep, total, weight);
         blend(&stats->difference[band], keep, aa - bb, weight);
-        blend(&stats->cross[band], keep, F4::load(&block.ab[band]), weight);
+        blend(&stats->cross[band], keep, ab, weight);
     }
 }

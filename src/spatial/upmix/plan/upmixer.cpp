@@ -5,7 +5,7 @@
 
 #include "base/arena.h"
 #include "signal/rows.h"
-#include "spatial/upmix/plan/stereo_shortcut.h"
+#include "spatial/upmix/plan/shortcut.h"
 
 using namespace tav;
 
@@ -14,7 +14,6 @@ namespace {
 using Info = tav_gmx_pvt_ngcs_memory_info;
 using Plan = tav_gmx_pvt_ngcs_upmix_plan;
 using Stage = tav_gmx_pvt_ngcs_stage;
-using StageResults = std::array<const tav_gmx_pvt_ngcs_configure_results*, kMaxUpmixStages>;
 
 tav_gmx_pvt_ngcs* lay_out_state(Arena& arena, const Info& info) {
     auto* upmixer = arena.make<tav_gmx_pvt_ngcs>(1, kRowAlignment);
@@ -34,6 +33,7 @@ constexpr uint32_t kInputCopy = kMaxChannels;
 struct Scratch {
     std::array<void*, kMaxUpmixStages> results{};
     Temporary* temporaries = nullptr;
+    HeldInputs* held_inputs = nullptr;
     void* for_node = nullptr;
 };
 
@@ -48,6 +48,7 @@ Scratch lay_out_scratch(Arena& arena, const Info& info) {
         auto* row = arena.take<vmr_complex>(kBins, kRowAlignment);
         if (!arena.is_counting()) scratch.temporaries[i].row = row;
     }
+    scratch.held_inputs = arena.take<HeldInputs>(info.stages, kRowAlignment);
     scratch.for_node = arena.take_bytes(TAV_GMX_PVT_ngcs_upmixer_query_process_scratch());
     return scratch;
 }
@@ -181,8 +182,9 @@ void TAV_GMX_PVT_ngcs_process(tav_gmx_pvt_ngcs* upmixer, clvec_buffer* block, co
             work.results[i]);
     }
 
-    if (has_stereo_shortcut(*plan, to_loudspeakers)) {
-        take_stereo_shortcut(*block, *plan, upmixer->nodes[0], *results[0], band_ends, centre_spreading, work.for_node);
+    if (has_shortcut(*plan, block->slots, to_loudspeakers)) {
+        take_shortcut(*block, *plan, upmixer->nodes, results, band_ends, centre_spreading,
+                      {work.held_inputs, work.for_node});
     } else {
         run_stages(*block, *plan, upmixer->nodes, results, {band_ends, to_loudspeakers, centre_spreading}, work);
     }
