@@ -42,10 +42,6 @@ constexpr RoomArrays kRoom48k = {
 constexpr std::array<uint32_t, 3> kAllpassDelays = {1, 2, 3};
 constexpr std::array<float, 3> kAllpassGains = {0.75f, 0.75f, 0.75f};
 
-// Orthogonal, so the line filters alone set the decay.
-constexpr std::array<float, kLineMatrixSize> kHadamard = {0.5f, 0.5f, 0.5f,  0.5f,  0.5f, -0.5f, 0.5f,  -0.5f,
-                                                          0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f};
-
 constexpr RoomTuning room(const RoomArrays& arrays, uint32_t out_tap_delay, uint32_t bins) {
     return {.num_ap_groups = kAllpassDelays.size(),
             .ap_delays = kAllpassDelays.data(),
@@ -57,7 +53,7 @@ constexpr RoomTuning room(const RoomArrays& arrays, uint32_t out_tap_delay, uint
             .line_delays = arrays.line_delays.data(),
             .out_tap_delay = out_tap_delay,
             .line_filters = arrays.line_filters.data(),
-            .fb_matrix = kHadamard.data(),
+            .fb_matrix = kHadamardMatrix.data(),
             .line_out_gains = arrays.line_out_gains.data(),
             .early_len = 1,
             .num_early_taps = 0,

@@ -28,6 +28,7 @@ void run_cascade(tav_gmx_pvt_cx_allpass& diffuser, const RoomTuning& room, size_
         uint32_t& oldest = diffuser.index[filter];
         float* history = units[oldest];
         const F4 gain = room.ap_gains[filter];
+#pragma GCC unroll 2
         for (size_t i = 0; i < floats; i += kLanes) {
             const F4 delayed = F4::load(history + i);
             const F4 fed_back = F4::load(input + i) - gain * delayed;

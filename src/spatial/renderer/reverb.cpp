@@ -56,8 +56,17 @@ private:
     std::array<std::array<F4, kLines>, kLines> weights_;
 };
 
+// kHadamardMatrix, as the built-in rooms have it. Its sums share their first terms and need a single product.
+struct HadamardMatrix {
+    [[gnu::always_inline]] Complex4 output(size_t line, const LineGroup& in) const {
+        const auto add = [](Complex4 a, bool is_plus, Complex4 b) { return is_plus ? a + b : a - b; };
+        const auto is_plus = [=](size_t input) { return kHadamardMatrix[input * kLines + line] > 0; };
+        return add(add(add(in[0], is_plus(1), in[1]), is_plus(2), in[2]), is_plus(3), in[3]) * kHadamardMatrix[0];
+    }
+};
+
 // Line i comes from slots[i].
-LineGroup load_lines(const std::array<const float*, kLines>& slots, size_t group) {
+[[gnu::always_inline]] inline LineGroup load_lines(const std::array<const float*, kLines>& slots, size_t group) {
     const auto line = [&](size_t i) { return load_group(slots[i], line_index(group, i)); };
     return {line(0), line(1), line(2), line(3)};
 }
@@ -86,13 +95,13 @@ Diffused diffuse(Reverb& fdn, const RoomTuning& room, const float* premix, float
     return {work, 1, 0};
 }
 
-void advance_network(tav_gmx_pvt_delay& ring, const RoomTuning& room, Diffused input) {
+template <typename Matrix>
+void advance_network(tav_gmx_pvt_delay& ring, const RoomTuning& room, const Matrix& feedback, Diffused input) {
     std::array<const float*, kLines> taps;
     for (size_t i = 0; i < kLines; ++i) taps[i] = TAV_GMX_PVT_delay_read(&ring, room.line_delays[i]);
     // This is also the slot that the longest line reads, so a group is read whole before any of it is written.
     float* newest = TAV_GMX_PVT_delay_write(&ring);
 
-    const LineMatrix feedback(room.fb_matrix, kLines, 1);
     const float* filters = room.line_filters;
     const size_t groups = groups_for(bins_of(room));
     for (size_t group = 0; group < groups; ++group) {
@@ -177,7 +186,12 @@ float* TAV_GMX_PVT_vx7_fdn_get_write_pointer(const Reverb* fdn) {
 void TAV_GMX_PVT_vx7_fdn_process_block(Reverb* fdn, const RoomTuning* room, vmr_complex* left, vmr_complex* right) {
     alignas(16) LineSpectra work;
     const float* premix = TAV_GMX_PVT_delay_write(fdn->early_ring);
-    advance_network(*fdn->main_ring, *room, diffuse(*fdn, *room, premix, work.data()));
+    const Diffused diffused = diffuse(*fdn, *room, premix, work.data());
+    if (std::equal(kHadamardMatrix.begin(), kHadamardMatrix.end(), room->fb_matrix)) {
+        advance_network(*fdn->main_ring, *room, HadamardMatrix{}, diffused);
+    } else {
+        advance_network(*fdn->main_ring, *room, LineMatrix(room->fb_matrix, kLines, 1), diffused);
+    }
 
     const bool has_early = fdn->early_taps_on && room->num_early_taps != 0;
     if (has_early) sum_early_reflections(*fdn->early_ring, *room, work);

@@ -17,6 +17,10 @@ inline constexpr uint32_t kOutMixCoefficients = kLines * 2 * 2;  // line, ear, r
 inline constexpr uint32_t kLineFilterCoefficients = kLines * 2;
 inline constexpr uint32_t kLineMatrixSize = kLines * kLines;
 
+// The feedback of the built-in rooms. Orthogonal, so the line filters alone set the decay.
+inline constexpr std::array<float, kLineMatrixSize> kHadamardMatrix = {
+    0.5f, 0.5f, 0.5f, 0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f};
+
 // How the interaural phase gets from one bin to the next.
 enum PhaseStepType : uint8_t { kSameStep, kNewStep, kNoStep };
 
