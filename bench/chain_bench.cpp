@@ -30,7 +30,8 @@ constexpr int32_t kRate = 48000;
 constexpr size_t kBlockFrames = 256;
 constexpr size_t kSeconds = 60;
 constexpr size_t kBlocks = kSeconds * kRate / kBlockFrames;
-constexpr size_t kLoopBlocks = 2 * kRate / kBlockFrames;
+// Short enough to stay in the cache, as a buffer does that the mixer has just written.
+constexpr size_t kLoopBlocks = 32;
 constexpr int kPasses = 5;
 constexpr double kLevelDb = -20;
 
