@@ -4,6 +4,7 @@
 
 #include "base/arena.h"
 #include "dsp/complex_math.h"
+#include "signal/rows.h"
 
 using namespace tav;
 
@@ -27,7 +28,8 @@ vmr_complex* lay_out_scratch(Arena& arena, uint32_t rows, uint32_t bins) {
 }
 
 void add_scaled_row(vmr_complex* out, const vmr_complex* in, uint32_t bins, float weight) {
-    uint32_t bin = 0;
+    size_t bin = 0;
+#pragma GCC unroll 2
     for (; bin + 2 <= bins; bin += 2) {
         (F4::load(as_floats(out + bin)) + F4::load(as_floats(in + bin)) * weight).store(as_floats(out + bin));
     }
@@ -65,11 +67,15 @@ tav_gmx_pvt_mixer* TAV_GMX_PVT_clvec_buffer_mixer_coefs_gen_init(uint32_t inputs
 
 uint32_t mix_clvecs(vmr_complex* out, vmr_complex* const* const* channels, const tav_gmx_pvt_mixer_terms* terms,
                     uint32_t slot, uint32_t bins) {
-    std::fill_n(out, bins, vmr_complex{});
-    for (uint32_t term = 0; term < terms->count; ++term) {
+    if (terms->count == 0) {
+        zero_row(out, bins);
+        return 1;
+    }
+    copy_scaled_row(out, channels[terms->inputs[0]][slot], bins, terms->weights[0]);
+    for (uint32_t term = 1; term < terms->count; ++term) {
         add_scaled_row(out, channels[terms->inputs[term]][slot], bins, terms->weights[term]);
     }
-    return terms->count == 0;
+    return 0;
 }
 
 uint32_t TAV_GMX_PVT_clvec_buffer_mixer_process(clvec_buffer* buffer, const tav_gmx_pvt_mixer* mixer, void* scratch) {

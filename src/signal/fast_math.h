@@ -31,6 +31,12 @@ T log2_of_mantissa(T m) {
     return (m * 4.079345703125f + -2.693115234375f) + m * m * -1.38623046875f;
 }
 
+// For 0..1.
+template <typename T>
+T atan_turns(T ratio) {
+    return ratio * 0.16864013671875f - ratio * ratio * 0.043182373046875f;
+}
+
 inline constexpr int32_t kMantissaMask = (1 << kMantissaBits) - 1;
 inline constexpr int32_t kExponentOfHalf = 126;
 
@@ -95,16 +101,24 @@ inline float fast_log2_cubic(float x) {
 
 // The angle of (x, y) in turns, -0.5..0.5, within 0.3 degrees; 0 at the origin.
 inline float fast_atan2_turns(float y, float x) {
-    constexpr float kLinear = 0.16864013671875f;
-    constexpr float kQuadratic = 0.043182373046875f;
     const float ax = std::fabs(x);
     const float ay = std::fabs(y);
     if (ax == 0.0f && ay == 0.0f) return 0.0f;
-    const float ratio = std::min(ax, ay) / std::max(ax, ay);
-    const float octant = ratio * kLinear - ratio * ratio * kQuadratic;
+    const float octant = fast_math_detail::atan_turns(std::min(ax, ay) / std::max(ax, ay));
     const float quadrant = ay < ax ? octant : 0.25f - octant;
     const float half = x < 0.0f ? 0.5f - quadrant : quadrant;
     return y < 0.0f ? -half : half;
+}
+
+inline F4 fast_atan2_turns(F4 y, F4 x) {
+    const F4 ax = abs(x);
+    const F4 ay = abs(y);
+    const F4 larger = fast_max(ax, ay);
+    const Mask4 is_off_origin = larger > 0.0f;
+    const F4 octant = fast_math_detail::atan_turns(fast_min(ax, ay) / select(is_off_origin, larger, 1.0f));
+    const F4 quadrant = select(ay < ax, octant, 0.25f - octant);
+    const F4 half = select(x < 0.0f, 0.5f - quadrant, quadrant);
+    return select(is_off_origin, select(y < 0.0f, -half, half), 0.0f);
 }
 
 inline float inverse_cube_root(float x) { return std::pow(x, -1.0f / 3.0f); }

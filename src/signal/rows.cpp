@@ -22,6 +22,13 @@ clvec_buffer lay_out_rows(Arena& arena, uint32_t channels, uint32_t slots, uint3
     return {channels, slots, bins, data, channels, slots, max_bins};
 }
 
+void zero_row(vmr_complex* row, uint32_t bins) {
+    const size_t grouped = round_down_to_lanes(bins);
+    for (size_t bin = 0; bin < grouped; bin += kLanes) Complex4::splat({}).store(row + bin);
+    if (bins & 2) F4(0.0f).store(as_floats(row + grouped));
+    if (bins & 1) row[bins - 1] = {};
+}
+
 void zero_channel(const clvec_buffer& buffer, uint32_t channel) {
     for (uint32_t slot = 0; slot < buffer.slots; ++slot) zero_row(buffer.data[channel][slot], buffer.bins);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "base/arena.h"
 #include "signal/clvec_buffer.h"
@@ -13,9 +12,7 @@ namespace tav {
 // The spare bins are zero, the others hold whatever the memory held. Works on a counting arena too.
 clvec_buffer lay_out_rows(Arena& arena, uint32_t channels, uint32_t slots, uint32_t bins);
 
-// The compiler makes a loop over single bins of std::fill.
-inline void zero_row(vmr_complex* row, uint32_t bins) { std::memset(row, 0, bins * sizeof(vmr_complex)); }
-
+void zero_row(vmr_complex* row, uint32_t bins);
 void copy_scaled_row(vmr_complex* to, const vmr_complex* from, uint32_t bins, float gain);
 void scale_row(vmr_complex* row, uint32_t bins, float gain);
 // With a gain for each bin.

@@ -27,16 +27,17 @@ constexpr BandArray kHearingThresholds =
 // How far below the mean of the flattened spectrum a band counts as a hole: 13 dB.
 constexpr float kHoleDepth = 0.09999999f;
 
-// The last segment that starts at or below `loudness`, by a bisection without branches. A curve has 16 to 32 segments.
+// The last segment that starts at or below `loudness`. Counting them takes less time than a bisection, whose steps wait
+// for one another. A curve has a few more segments than are counted; one comparison decides where to begin.
 int32_t find_segment(const float* curve, int32_t last_segment, float loudness) {
-    constexpr int32_t kSpan = 16;
-    const auto step_from = [=](int32_t segment, int32_t step) {
-        return segment + (step & -int32_t{curve[segment + step] <= loudness});
-    };
-    int32_t segment = step_from(0, last_segment + 1 - kSpan);
-#pragma GCC unroll 4
-    for (int32_t step = kSpan / 2; step > 0; step /= 2) segment = step_from(segment, step);
-    return segment;
+    constexpr int32_t kCounted = 24;
+    const int32_t first = curve[last_segment - kCounted] <= loudness ? last_segment - kCounted : 0;
+    I4 negative_counts(0);
+#pragma GCC unroll kCounted
+    for (int32_t i = 1; i <= kCounted; i += kLanes) {
+        negative_counts = negative_counts + as_int(F4::load(curve + first + i) <= loudness);
+    }
+    return first - static_cast<int32_t>(sum_lanes(to_float(negative_counts)));
 }
 
 // TAV_GMX_PVT_ldn_calc_specific_loudness for the four bands from `band` on.

@@ -63,7 +63,7 @@ void gather(Matrices& matrices, const SymmetricMatrix* table, uint32_t first_bin
 
 void cancel_crosstalk(const Matrices& canceller, const Matrices& speaker_paths, uint32_t end_bin, vmr_complex* left,
                       vmr_complex* right, CrosstalkEnergies<BinValues>& energies) {
-    for (uint32_t bin = 0; bin < end_bin; bin += kLanes) {
+    for (size_t bin = 0; bin < end_bin; bin += kLanes) {
         const Pair4 input = {Complex4::load(left + bin), Complex4::load(right + bin)};
         const Pair4 output = canceller[bin / kLanes] * input;
         output.left.store(left + bin);
@@ -102,9 +102,11 @@ void correct_levels(tav_gmx_pvt_asv& state, const CrosstalkEnergies<BinValues>& 
     }
 }
 
-void add_centre(const vmr_complex* centre, uint32_t bins, vmr_complex* row) {
-    for (uint32_t bin = 0; bin < bins; bin += kLanes) {
-        (Complex4::load(row + bin) + Complex4::load(centre + bin) * kCentreGain).store(row + bin);
+void add_centre(const vmr_complex* centre, uint32_t bins, vmr_complex* left, vmr_complex* right) {
+    for (size_t bin = 0; bin < bins; bin += 2) {
+        const F4 share = F4::load(as_floats(centre + bin)) * kCentreGain;
+        (F4::load(as_floats(left + bin)) + share).store(as_floats(left + bin));
+        (F4::load(as_floats(right + bin)) + share).store(as_floats(right + bin));
     }
 }
 
@@ -148,15 +150,10 @@ void TAV_GMX_PVT_asv_direction_eq(const tav_gmx_pvt_asv* state, const clvec_buff
     }
 
     const float* eq = state->front_eq;
-    const uint32_t bins = block->bins;
+    const uint32_t bins = round_up_to_lanes(block->bins);
     for (uint32_t channel = 0; channel < block->channels; ++channel) {
         if (channel == kCentre || channel == kLfe) continue;
-        for (uint32_t slot = 0; slot < block->slots; ++slot) {
-            vmr_complex* row = block->data[channel][slot];
-            for (uint32_t bin = 0; bin < bins; bin += kLanes) {
-                (Complex4::load(row + bin) * F4::load(eq + bin)).store(row + bin);
-            }
-        }
+        for (uint32_t slot = 0; slot < block->slots; ++slot) scale_bins(block->data[channel][slot], bins, eq);
     }
 }
 
@@ -174,7 +171,6 @@ void TAV_GMX_PVT_asv_process(tav_gmx_pvt_asv* state, const clvec_buffer* block, 
         CrosstalkEnergies<BinValues> energies;
         cancel_crosstalk(canceller, speaker_paths, end_bin, left, right, energies);
         correct_levels(*state, energies, band_ends, left, right);
-        add_centre(centre->data[0][slot], centre->bins, left);
-        add_centre(centre->data[0][slot], centre->bins, right);
+        add_centre(centre->data[0][slot], centre->bins, left, right);
     }
 }

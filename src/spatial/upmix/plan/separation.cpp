@@ -13,11 +13,10 @@ namespace {
 
 // The angle is rounded to 16 bits and then cut to 10. Converting only the 17 bits that this needs lets a full turn
 // wrap to 0 without overflow.
-uint32_t steering_angle(float difference, float cross) {
-    float turns = fast_atan2_turns(2 * cross, difference);
-    if (turns < 0) turns += 1;
-    const auto rounded = static_cast<uint32_t>(static_cast<int32_t>(turns * 0x1p17f) + 1) >> 1;
-    return (rounded >> 6) % kSteeringCircle;
+I4 steering_angles(F4 difference, F4 cross) {
+    const F4 turns = fast_atan2_turns(2.0f * cross, difference);
+    const I4 rounded = shift_right<1>(truncate(select(turns < 0.0f, turns + 1.0f, turns) * 0x1p17f) + I4(1));
+    return shift_right<6>(rounded) & I4(kSteeringCircle - 1);
 }
 
 BandSeparation separate(OutputPair outputs, const SteeringMatrix& m, float power, float difference, float cross) {
@@ -42,7 +41,10 @@ BandSeparation separate(OutputPair outputs, const SteeringMatrix& m, float power
 }  // namespace
 
 void TAV_GMX_PVT_ngcs_steering_run(const float* difference, const float* cross, uint32_t* angles) {
-    for (uint32_t band = 0; band < kMaxBands; ++band) angles[band] = steering_angle(difference[band], cross[band]);
+    for (uint32_t band = 0; band < kMaxBands; band += kLanes) {
+        steering_angles(F4::load(difference + band), F4::load(cross + band))
+            .store(reinterpret_cast<int32_t*>(angles + band));
+    }
 }
 
 int32_t TAV_GMX_PVT_ngcs_steering_table_get_segment_from_idx(const tav_gmx_pvt_ngcs_steering_table* table,
