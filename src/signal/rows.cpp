@@ -34,12 +34,10 @@ void zero_channel(const clvec_buffer& buffer, uint32_t channel) {
 }
 
 void copy_scaled_row(vmr_complex* to, const vmr_complex* from, uint32_t bins, float gain) {
-    const size_t grouped = round_down_to_lanes(bins);
-    for (size_t bin = 0; bin < grouped; bin += kLanes) {
-        (F4::load(as_floats(from + bin)) * gain).store(as_floats(to + bin));
-        (F4::load(as_floats(from + bin + 2)) * gain).store(as_floats(to + bin + 2));
-    }
-    for (size_t bin = grouped; bin < bins; ++bin) to[bin] = from[bin] * gain;
+    const vmr_complex* const pairs_end = from + (bins & ~1u);
+#pragma GCC unroll 4
+    for (; from != pairs_end; from += 2, to += 2) (F4::load(as_floats(from)) * gain).store(as_floats(to));
+    if (bins & 1) *to = *from * gain;
 }
 
 void scale_row(vmr_complex* row, uint32_t bins, float gain) { copy_scaled_row(row, row, bins, gain); }

@@ -20,7 +20,8 @@
 #include "dsp/filterbank/modulated_tables.h"
 
 struct tav_gmx_pvt_mfb_analysis {
-    float** histories;  // per channel, the last nine slots of input
+    float** histories;         // per channel, the last nine slots of input
+    uint32_t* sounding_slots;  // per channel, how many more slots of silence it takes to empty the history
     const vmr_fft_pair* fft;
 };
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "dsp/filterbank/band_order.h"
 #include "dsp/filterbank/bank_memory.h"
@@ -23,11 +24,12 @@ constexpr BandOrder kBandOrder =
 struct Layout {
     tav_gmx_pvt_mfb_analysis* state;
     float** histories;
+    uint32_t* sounding_slots;
 };
 
 Layout lay_out(Arena& arena, uint32_t channels, uint32_t bands) {
     return {arena.take<tav_gmx_pvt_mfb_analysis>(1, kRowAlignment),
-            make_histories<float>(arena, channels, kPastSlots * bands)};
+            make_histories<float>(arena, channels, kPastSlots * bands), arena.make<uint32_t>(channels)};
 }
 
 // A pass over several slots loads the taps and the past once for all of them.
@@ -90,6 +92,19 @@ void fold_slots(vmr_complex* folded, std::array<const float*, Slots> samples, fl
     }
 }
 
+// Digital silence is common in games, in some channels or in all. Once it fills the window, the bands are zero.
+template <size_t Slots>
+bool stays_silent(uint32_t& sounding_slots, std::array<const float*, Slots> samples, uint32_t bands) {
+    const auto is_silent = [=](const float* slot) {
+        return std::all_of(slot, slot + bands, [](float x) { return x == 0; });
+    };
+    if (!std::ranges::all_of(samples, is_silent)) {
+        sounding_slots = kPastSlots;
+        return false;
+    }
+    return std::exchange(sounding_slots, sounding_slots - std::min<uint32_t>(sounding_slots, Slots)) == 0;
+}
+
 template <Form F, uint32_t Slots>
 void analyse_pass(const tav_gmx_pvt_mfb_analysis& state, Tables tables, Work work, uint32_t channels, uint32_t bands,
                   vmr_complex* const* const* out, const float* const* const* in) {
@@ -98,6 +113,10 @@ void analyse_pass(const tav_gmx_pvt_mfb_analysis& state, Tables tables, Work wor
     for (uint32_t channel = 0; channel < channels; ++channel) {
         std::array<const float*, Slots> samples;
         for (uint32_t slot = 0; slot < Slots; ++slot) samples[slot] = in[slot][channel];
+        if (stays_silent(state.sounding_slots[channel], samples, bands)) {
+            for (uint32_t slot = 0; slot < Slots; ++slot) std::fill_n(as_floats(out[slot][channel]), 2 * bands, 0.0f);
+            continue;
+        }
         fold_slots<F, Slots>(work.folded, samples, state.histories[channel], tables, bands);
         for (uint32_t slot = 0; slot < Slots; ++slot) {
             if (fft) fft(work.spectrum, work.folded + slot * bands);
@@ -140,12 +159,15 @@ uint32_t TAV_GMX_PVT_mfb_rcp10km_ana_query_scratch(uint32_t, uint32_t, uint32_t 
 tav_gmx_pvt_mfb_analysis* TAV_GMX_PVT_mfb_rcp10km_ana_init(uint32_t channels, uint32_t, uint32_t bands, void* memory) {
     Arena arena(memory);
     const Layout layout = lay_out(arena, channels, bands);
-    *layout.state = {.histories = layout.histories, .fft = VMR_r4_cplx_fwd_pair(static_cast<int32_t>(bands))};
+    *layout.state = {.histories = layout.histories,
+                     .sounding_slots = layout.sounding_slots,
+                     .fft = VMR_r4_cplx_fwd_pair(static_cast<int32_t>(bands))};
     return layout.state;
 }
 
 void TAV_GMX_PVT_mfb_rcp10km_ana_reset_channel(tav_gmx_pvt_mfb_analysis* state, uint32_t bands, uint32_t channel) {
     std::fill_n(state->histories[channel], kPastSlots * bands, 0.0f);
+    state->sounding_slots[channel] = 0;
 }
 
 void TAV_GMX_PVT_mfb_rcp10km_ana_close(tav_gmx_pvt_mfb_analysis*) {}

@@ -217,6 +217,15 @@ TEST(ModulatedFilterbank, ResetSilencesOneChannelAndLeavesTheOtherInStep) {
     EXPECT_GT(power(tail[tail.size() / 2]), 0);
 }
 
+TEST(ModulatedFilterbank, SkippingSilenceChangesNothing) {
+    // Clicks ever further apart, in every place of a pass.
+    Signal clicks(64 * 143);
+    for (size_t slot = 0, gap = 8; slot < 143; slot += gap++) clicks[64 * slot + 63] = 1;
+    const Bins skipped = Analysis(kLowDelay64).run(clicks);
+    const Bins whole = Analysis(kLowDelay64).run(mixed(clicks, Signal(clicks.size(), 1e-20f)));
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_LT(power(skipped[i] - whole[i]), 1e-24f) << "slot " << i / 64;
+}
+
 TEST(ModulatedFilterbank, RotatedAnalysisReadsItsFactorsFromTheMiddle) {
     const Signal in = uniform_noise(6 * 64, 4);
     const Bins factors = complex_noise(64, 5);
