@@ -86,11 +86,11 @@ void TAV_GMX_PVT_asa_event_process(tav_gmx_pvt_asa_event_state* state, const tav
 }
 
 float TAV_GMX_PVT_asa_normlogsone_2sone(float loudness) {
-    // The exponential's cubic about kCentre, which passes through 0 at kLowest.
+    // The exponential's cubic about kMidpoint, which passes through 0 at kLowest.
     constexpr float kLowest = 0.3770246f;
-    constexpr float kCentre = 0.47593537f;
+    constexpr float kMidpoint = 0.47593537f;
     if (loudness < kLowest) return 0.0f;
-    const float u = loudness - kCentre;
+    const float u = loudness - kMidpoint;
     const float square = u * u;
     const float sone = 0.22313015f + 4 * 0.90013355f * u + 32 * 0.9078114f * square + 256 * 0.6103698f * square * u;
     return std::clamp(sone, 0.0f, 1.0f);
