@@ -302,6 +302,24 @@ TEST_F(Stream, ARefusedOrUnchangedConfigurationLeavesItUndisturbed) {
     EXPECT_EQ(play(effect, input), play(reference, input));
 }
 
+TEST_F(Stream, AFieldActsWhenItIsMarkedValidAndNoSooner) {
+    const Signal input = white_noise(6 * 700, -20, 3);
+    const effect_config_s surround = float_config(48000, k51);
+    effect_config_s unvouched = surround;
+    unvouched.inputCfg.mask &= ~EFFECT_CONFIG_CHANNELS;
+    LoadedEffect reference, effect;
+    start(reference);
+    start(effect);
+
+    ASSERT_EQ(effect.configure(unvouched), 0);
+    effect.command(EFFECT_CMD_RESET);
+    EXPECT_EQ(play(effect, input), play(reference, input));
+
+    ASSERT_EQ(effect.configure(surround), 0);
+    ASSERT_EQ(reference.configure(surround), 0);
+    EXPECT_EQ(play(effect, input, 6), play(reference, input, 6));
+}
+
 TEST_F(Stream, ResetAndANewFrameCountRestartWithABlockOfSilence) {
     LoadedEffect effect;
     start(effect);

@@ -65,9 +65,11 @@ bool EffectContext::hasProcessConfigChanged(const buffer_config_s& current, cons
            next.buffer.frameCount != current.buffer.frameCount;
 }
 
+// Not against the stored configuration: its fields that are marked as not valid never reached the effect object.
 bool EffectContext::changesProcessing(const effect_config_s& next) const {
-    return hasProcessConfigChanged(mConfig.inputCfg, next.inputCfg) ||
-           hasProcessConfigChanged(mConfig.outputCfg, next.outputCfg);
+    const effect_config_s applied = mAppliedConfig.value_or(effect_config_s{});
+    return hasProcessConfigChanged(applied.inputCfg, next.inputCfg) ||
+           hasProcessConfigChanged(applied.outputCfg, next.outputCfg);
 }
 
 bool EffectContext::isEffectActive() const { return mOffload == mEffect->isOffload(); }
@@ -102,7 +104,7 @@ void EffectContext::reset() {
     TAV_LOG(kTrace, "%s() resetting configuration", __func__);
     const std::lock_guard lock(mMutex);
     const std::lock_guard gate(mProcessGate);
-    applyConfig(mConfig);
+    applyConfig(mAppliedConfig.value_or(mConfig));
 }
 
 int32_t EffectContext::getConfig(effect_config_s* config) const {
