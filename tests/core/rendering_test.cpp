@@ -1,6 +1,7 @@
 // The binaural renderer and the adaptive speaker virtualizer, as they are heard through the core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 
 #include "core/rig.h"
@@ -117,6 +118,26 @@ TEST(HeadphoneTuning, OnlyASoundBlobOfTheRightRateChangesTheSound) {
     tav_gmx_advanced_headphone_virtualizer_tuning_set(tuned, nullptr);
     clear_both();
     EXPECT_TRUE(sound_alike());
+}
+
+TEST(HeadphoneTuningLong, AnAbsurdOneNeitherOverflowsNorOutlastsItsStay) {
+    const auto* head = &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
+    auto unstable = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    const Signal feedback(renderer::kLineMatrixSize, 0.99f);
+    unstable.fb_matrix = feedback.data();
+    auto loud = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    loud.basis_exponent = 127;
+
+    for (const auto* room : {&unstable, &loud}) {
+        Rig rig({.variant = TAV_GMX_VARIANT_NO_DEVICE_PROCESSING});
+        tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_HEADPHONE, 0, nullptr);
+        const Audio noise = noise_on_all(kStereo, rig.seconds(4), -30);
+        const double usual_db = rms_db(second_half(rig.run(noise)[kLeft]));
+        tav_gmx_advanced_headphone_virtualizer_tuning_set(rig, write_tuning_blob(room, head).data());
+        EXPECT_TRUE(std::ranges::all_of(rig.run(noise), is_finite));
+        tav_gmx_advanced_headphone_virtualizer_tuning_set(rig, nullptr);
+        EXPECT_NEAR(rms_db(second_half(rig.run(noise)[kLeft])), usual_db, 0.1);
+    }
 }
 
 TEST(Virtualizers, KeepNothingAcrossAClearOrAnotherMode) {

@@ -1,5 +1,7 @@
 #include "spatial/renderer/renderer.h"
 
+#include <algorithm>
+
 #include "base/arena.h"
 #include "signal/layout.h"
 
@@ -46,6 +48,20 @@ void render_slot(State& state, const tav_gmx_pvt_corvane_tuning& tuning, const c
     if (room_on) TAV_GMX_PVT_vx7_fdn_process_block(state.fdn, &room, block.data[kLeft][slot], block.data[kRight][slot]);
 }
 
+// A tuning from a blob may hold huge gains or an unstable room. No input brings a sane one near this energy, and below
+// it the later stages cannot overflow.
+bool has_run_away(const clvec_buffer& block) {
+    constexpr float kMostEnergy = 0x1p64f;
+    F4 energy = 0.0f;
+    for (const uint32_t ear : {kLeft, kRight}) {
+        for (uint32_t slot = 0; slot < block.slots; ++slot) {
+            const float* row = as_floats(block.data[ear][slot]);
+            for (uint32_t i = 0; i < 2 * kRowBins; i += kLanes) energy += F4::load(row + i) * F4::load(row + i);
+        }
+    }
+    return !(sum_lanes(energy) <= kMostEnergy);
+}
+
 }  // namespace
 
 const char* TAV_GMX_PVT_corvane_get_version() { return "1.1.1"; }
@@ -90,5 +106,12 @@ uint32_t TAV_GMX_PVT_corvane_process(State* state, const tav_gmx_pvt_corvane_tun
     TAV_GMX_PVT_corvane_direct_update_metadata(state->direct, tuning->pca, tuning->speaker, 1.0f, records, num_objects,
                                                head_rotation, scratch);
     for (uint32_t slot = 0; slot < block->slots; ++slot) render_slot(*state, *tuning, *block, slot);
+    if (has_run_away(*block)) {
+        for (const uint32_t ear : {kLeft, kRight}) {
+            for (uint32_t slot = 0; slot < block->slots; ++slot)
+                std::fill_n(block->data[ear][slot], kRowBins, vmr_complex{});
+        }
+        state->requires_init = true;
+    }
     return block->channels = channel_count(kStereo);
 }

@@ -40,7 +40,8 @@ void corvane_requires_init_set(tav_gmx_pvt_corvane_state* state, uint32_t value)
 void corvane_render_mode_set(tav_gmx_pvt_corvane_state* state, int32_t value);
 
 // Channel i carries the object of record i; with too few channels nothing sounds. Null records or a null rotation mean:
-// as before. The tuning needs a room and a head model. Leaves two channels and returns 2.
+// as before. The tuning needs a room and a head model. Leaves two channels and returns 2. When the tuning makes the
+// sound grow beyond all bounds, the block is silent and the next one starts afresh.
 uint32_t TAV_GMX_PVT_corvane_process(tav_gmx_pvt_corvane_state* state, const tav_gmx_pvt_corvane_tuning* tuning,
                                      clvec_buffer* block, uint32_t num_objects,
                                      const tav_gmx_pvt_corvane_object* records, const int32_t* head_rotation,
