@@ -14,11 +14,9 @@ namespace {
 constexpr uint32_t kBuffers = 48;
 constexpr auto kMatrix = const_math::tabulate<int32_t, kMaxChannels * kMaxChannels>([](size_t) { return 4096; });
 
-using CoreThreads = ::testing::TestWithParam<Switch>;
-
-TEST_P(CoreThreads, SettersRunBesideProcessing) {
-    RigOptions options;
-    GetParam().open_with_the_rest(options);
+void work_side_by_side(const Switch& row, int32_t rate) {
+    RigOptions options = {.rate = rate};
+    row.open_with_the_rest(options);
     Rig rig(options);
 
     // Relaxed, so that the two threads keep pace without the counters hiding a race.
@@ -26,7 +24,7 @@ TEST_P(CoreThreads, SettersRunBesideProcessing) {
     std::atomic<uint32_t> rounds = 0;
     std::thread control([&] {
         for (uint32_t round = 0; buffers.load(std::memory_order_relaxed) < kBuffers; ++round) {
-            GetParam().set_with_the_rest(rig, round % 4 != 0);
+            row.set_with_the_rest(rig, round % 4 != 0);
             tav_gmx_output_mode_set(rig, round % TAV_GMX_OUTPUT_MODE_COUNT, 1 + round % 5,
                                     round % 3 == 0 ? kMatrix.data() : nullptr);
             rounds.store(round + 1, std::memory_order_relaxed);
@@ -41,6 +39,12 @@ TEST_P(CoreThreads, SettersRunBesideProcessing) {
         buffers.store(buffer + 1, std::memory_order_relaxed);
     }
     control.join();
+}
+
+using CoreThreads = ::testing::TestWithParam<Switch>;
+
+TEST_P(CoreThreads, SettersRunBesideProcessing) {
+    for (const int32_t rate : {48000, 96000}) work_side_by_side(GetParam(), rate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, CoreThreads, ::testing::ValuesIn(alternatives()),
