@@ -76,9 +76,15 @@ bool check_word_matches(const int32_t* blob, const int32_t* end) {
 
 }  // namespace
 
+size_t tav::renderer::blob_length(const int32_t* blob) {
+    BlobHeader header{};
+    const int32_t* sections = read_counts(blob, header);
+    return sections ? sections - blob + words_behind_header(header) : 0;
+}
+
 const int32_t* tav::renderer::read_header(const int32_t* blob, BlobHeader& header) {
     const int32_t* sections = read_counts(blob, header);
-    if (!sections || !check_word_matches(blob, sections + words_behind_header(header))) return nullptr;
+    if (!sections || !check_word_matches(blob, blob + blob_length(blob))) return nullptr;
     if (header.has_room) {
         header.basis_exponent = sections[0];
         header.num_ap_units = std::accumulate(sections + 1, sections + 1 + header.num_ap_groups, 0);

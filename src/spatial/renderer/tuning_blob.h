@@ -9,6 +9,7 @@
 // array must be as long as its header says. A blob is checked whole before anything is written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "spatial/renderer/reverb.h"
@@ -43,6 +44,9 @@ inline constexpr uint16_t kBlobCheckSeed = 0x5456;
 inline constexpr uint32_t kTuningAreaBytes = 69567;
 // Takes more memory than any room within the format's budget.
 inline constexpr tav_gmx_pvt_vx7_fdn_config kLargestRoom = {0, 1, 34, kLines, kBins};
+
+// The words that a blob has by its header, or 0 when the header is not valid. Reads no further than the header.
+size_t blob_length(const int32_t* blob);
 
 // Checks the counts and the check word. Returns the first word behind the header, or null.
 const int32_t* read_header(const int32_t* blob, BlobHeader& header);
