@@ -44,9 +44,12 @@ TEST(FastMath, ArcTangentCoversTheCircle) {
     for (double turns = -0.49; turns < 0.5; turns += 0.013) {
         const double angle = 2 * std::numbers::pi * turns;
         EXPECT_NEAR(fast_atan2_turns(3 * std::sin(angle), 3 * std::cos(angle)), turns, 0.3 / 360);
+        const float y = std::sin(angle), x = std::cos(angle);
+        EXPECT_EQ(lane<0>(fast_atan2_turns(F4(y), F4(x))), fast_atan2_turns(y, x));
     }
     EXPECT_EQ(fast_atan2_turns(1, 1), 0.124542236328125f);
     EXPECT_EQ(fast_atan2_turns(0, 0), 0.0f);
+    EXPECT_EQ(lane<0>(fast_atan2_turns(F4(0.0f), F4(0.0f))), 0.0f);
 }
 
 }  // namespace

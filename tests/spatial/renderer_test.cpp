@@ -391,8 +391,9 @@ struct Reverb {
 
 TEST(Room, MatchesItsDifferenceEquations) {
     constexpr uint32_t kBin = 5;
-    for (const float ap_mode : {0.49f, 0.5f}) {
-        const RandomRoom tuning(ap_mode);
+    for (const auto& [ap_mode, is_hadamard] : {std::pair{0.49f, false}, {0.5f, false}, {0.5f, true}}) {
+        RandomRoom tuning(ap_mode);
+        if (is_hadamard) tuning.room.fb_matrix = kHadamardMatrix.data();
         Reverb reverb(tuning.room);
         ReferenceRoom reference(tuning.room, kBin);
         Random random(1);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "dsp/filterbank/band_order.h"
 #include "dsp/filterbank/bank_memory.h"
@@ -49,45 +48,52 @@ struct Tables {
     const float* twiddles;
 };
 
-// Windows each new slot with the nine before it and folds them into the input of an FFT. The past is stored like the
-// taps: nine vectors for each group of four positions, oldest first.
+// The sums over the even and over the odd taps, both with alternating signs.
+using TapSums = std::array<F4, 2>;
+
+// Windows each new slot with the nine before it, at four positions, and moves the past on. A slot is loaded only when
+// the first tap needs it, so that everything stays in registers.
+template <size_t Slots, typename NewSlot>
+[[gnu::always_inline]] inline std::array<TapSums, Slots> window(float* past, NewSlot new_slot, const float* taps) {
+    const auto load = [&](size_t i) { return i < kPastSlots ? F4::load(past + i * kLanes) : new_slot(i - kPastSlots); };
+    std::array<F4, kPastSlots + Slots> x;
+#pragma GCC unroll kSlotsPerPass
+    for (size_t i = 0; i + 1 < Slots; ++i) x[i] = load(i);
+
+    std::array<TapSums, Slots> sums;
+#pragma GCC unroll kMfbTaps
+    for (size_t t = 0; t < kMfbTaps; ++t) {
+        x[Slots - 1 + t] = load(Slots - 1 + t);
+        if (t > 0) x[Slots - 1 + t].store(past + (t - 1) * kLanes);
+        const F4 tap = F4::load(taps + t * kLanes);
+#pragma GCC unroll kSlotsPerPass
+        for (size_t slot = 0; slot < Slots; ++slot) {
+            F4& sum = sums[slot][t % 2];
+            const F4 term = tap * x[slot + t];
+            sum = t < 2 ? term : t % 4 < 2 ? sum + term : sum - term;
+        }
+    }
+    return sums;
+}
+
+// Makes the input of an FFT for each new slot. The past is stored like the taps: nine vectors for each group of four
+// positions, oldest first.
 template <Form F, uint32_t Slots>
 void fold_slots(vmr_complex* folded, std::array<const float*, Slots> samples, float* past, Tables tables,
                 size_t bands) {
-    auto [taps, twiddles] = tables;
-    for (size_t n = 0; n < bands; n += kLanes, past += kPastSlots * kLanes, taps += kMfbTaps * kLanes) {
-        const auto slot_at = [&](size_t i) {
-            if (i < kPastSlots) return F4::load(past + i * kLanes);
-            const float* slot = samples[i - kPastSlots];
-            return kInputGain *
-                   (F == Form::kLegacy ? reverse(F4::load(slot + bands - kLanes - n)) : F4::load(slot + n));
+    constexpr bool kIsLegacy = F == Form::kLegacy;
+    for (size_t n = 0; n < bands; n += kLanes) {
+        const auto new_slot = [&](size_t slot) {
+            const float* row = samples[slot];
+            return kInputGain * (kIsLegacy ? reverse(F4::load(row + bands - kLanes - n)) : F4::load(row + n));
         };
-        // Each slot is loaded when the first tap needs it, so that all stay in registers.
-        std::array<F4, kPastSlots + Slots> x;
-#pragma GCC unroll kSlotsPerPass
-        for (size_t i = 0; i + 1 < Slots; ++i) x[i] = slot_at(i);
-
-        // The even taps make one part of a folded value and the odd taps the other, both with alternating signs.
-        std::array<std::array<F4, 2>, Slots> parts;
-#pragma GCC unroll kMfbTaps
-        for (size_t t = 0; t < kMfbTaps; ++t) {
-            const F4 newest = x[Slots - 1 + t] = slot_at(Slots - 1 + t);
-            if (t > 0) newest.store(past + (t - 1) * kLanes);
-            const F4 tap = F4::load(taps + t * kLanes);
-#pragma GCC unroll kSlotsPerPass
-            for (size_t slot = 0; slot < Slots; ++slot) {
-                F4& part = parts[slot][t % 2];
-                const F4 windowed = tap * x[slot + t];
-                part = t < 2 ? windowed : t % 4 < 2 ? part + windowed : part - windowed;
-            }
-        }
-
-        const Complex4 twiddle = Complex4::load_planar(twiddles + 2 * n);
+        const auto sums = window<Slots>(past + n * kPastSlots, new_slot, tables.prototype + n * kMfbTaps);
+        const Complex4 twiddle = Complex4::load_planar(tables.twiddles + 2 * n);
 #pragma GCC unroll kSlotsPerPass
         for (size_t slot = 0; slot < Slots; ++slot) {
-            const auto [even, odd] = parts[slot];
-            ((F == Form::kLegacy ? Complex4{even, odd} : Complex4{odd, even}) * twiddle)
-                .store(folded + slot * bands + n);
+            const auto [even, odd] = sums[slot];
+            const Complex4 sum = kIsLegacy ? Complex4{even, odd} : Complex4{odd, even};
+            (sum * twiddle).store(folded + slot * bands + n);
         }
     }
 }
@@ -102,7 +108,9 @@ bool stays_silent(uint32_t& sounding_slots, std::array<const float*, Slots> samp
         sounding_slots = kPastSlots;
         return false;
     }
-    return std::exchange(sounding_slots, sounding_slots - std::min<uint32_t>(sounding_slots, Slots)) == 0;
+    if (sounding_slots == 0) return true;
+    sounding_slots -= std::min<uint32_t>(sounding_slots, Slots);
+    return false;
 }
 
 template <Form F, uint32_t Slots>

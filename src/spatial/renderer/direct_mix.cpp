@@ -52,10 +52,10 @@ void add_filtered_groups(size_t begin, size_t end, PartOf part_of, float* left, 
 
 template <typename... Sources>
 void add_filtered(float* left, float* right, Sources... sources) {
+    const auto real_part = [](Complex4 filter) { return filter.re; };
     const size_t complex_groups = std::max({sources.node->complex_groups...});
     add_filtered_groups(0, complex_groups, std::identity(), left, right, sources...);
-    add_filtered_groups(
-        complex_groups, kRowGroups, [](Complex4 filter) { return filter.re; }, left, right, sources...);
+    add_filtered_groups(complex_groups, kRowGroups, real_part, left, right, sources...);
 }
 
 struct WeightedRow {
@@ -83,10 +83,8 @@ void add_lfe(const float* filter, F4 gain, const vmr_complex* row, float* left, 
 
 void mix_ears(const DirectState& state, SlotRows rows, bool direct_on, float* left, float* right) {
     const auto add_list = [&](const Node* first) {
-        if (!direct_on) return;
-        in_pairs(
-            first, rows, [](const Node&) { return true; },
-            [=](auto... sources) { add_filtered(left, right, sources...); });
+        const auto is_heard = [=](const Node&) { return direct_on; };
+        in_pairs(first, rows, is_heard, [=](auto... sources) { add_filtered(left, right, sources...); });
     };
     add_list(state.pca->hrtf_list);
     for (const Node* node = state.pca->lfe_list; node; node = node->next) {
