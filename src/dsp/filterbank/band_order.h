@@ -41,8 +41,9 @@ F4 shuffle_parts(F4 values) {
 template <BandOrder Order>
 void bands_from_spectrum(vmr_complex* bands, const vmr_complex* spectrum, uint32_t count) {
     const vmr_complex* falling = spectrum + count;
+    const vmr_complex* const middle = spectrum + count / 2;
 #pragma GCC unroll 4
-    for (const vmr_complex* rising = spectrum; rising < spectrum + count / 2; rising += 2, bands += 4) {
+    for (const vmr_complex* rising = spectrum; rising < middle; rising += 2, bands += 4) {
         falling -= 2;
         const F4 even = shuffle_parts<Order.even>(F4::load(as_floats(rising)));
         const F4 odd = shuffle_parts<Order.odd>(swap_halves(F4::load(as_floats(falling))));
