@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "base/numbers.h"
 #include "core/instance.h"
 #include "core/params/control_update.h"
 
@@ -11,11 +12,10 @@ using namespace tav;
 
 namespace {
 
-constexpr tav_gmx_render_matrix kIdentityMatrix = {{16384, 0, 0, 0, 16384, 0, 0, 0, 16384}};
+constexpr tav_gmx_render_matrix kIdentityMatrix = {{kQ14One, 0, 0, 0, kQ14One, 0, 0, 0, kQ14One}};
 
 bool is_input_layout(tav_gmx_process_format format, uint32_t channels) {
-    constexpr std::array kFormats = {kMono, kStereo, k5_1, k7_1, k5_1_2, k7_1_2, k5_1_4, k7_1_4};
-    return std::ranges::find(kFormats, format) != kFormats.end() && channel_count(format) == channels;
+    return std::ranges::find(kAllFormats, format) != kAllFormats.end() && channel_count(format) == channels;
 }
 
 int32_t refuse(PreparedBuffer& buffer) {
@@ -58,7 +58,7 @@ void commit_parameters(tav_gmx_instance& core, bool layout_changed) {
 
 DownmixGains downmix_gains(const tav_gmx_downmix_coefs* coefs, tav_gmx_output_mode mode) {
     if (coefs == nullptr) return {0.3535f, mode == TAV_GMX_OUTPUT_STEREO_MATRIXED ? 0.435f : 0.5f, 0.25f, 0.0f};
-    const auto gain = [](int32_t q15, int32_t most) { return static_cast<float>(std::clamp(q15, 0, most)) * 0x1p-15f; };
+    const auto gain = [](int32_t q15, int32_t most) { return from_q15(std::clamp(q15, 0, most)); };
     return {gain(coefs->center_gain, 23167), gain(coefs->surround_gain, 28472), gain(coefs->cross_surround_gain, 23167),
             gain(coefs->lfe_gain, 30862)};
 }

@@ -3,15 +3,14 @@
 #include <cstddef>
 
 #include "base/const_math.h"
+#include "base/numbers.h"
 
 namespace {
-
-constexpr double kQ15One = 32768;
 
 template <size_t Count>
 constexpr std::array<float, Count> field_factors(int lowest_bit) {
     return tav::const_math::tabulate<float, Count>(
-        [=](size_t field) { return tav::const_math::exp2(-static_cast<double>(field << lowest_bit) / kQ15One); });
+        [=](size_t field) { return tav::const_math::exp2(-static_cast<double>(field << lowest_bit) / tav::kQ15One); });
 }
 
 template <size_t Count>

@@ -11,7 +11,7 @@ namespace {
 
 using Optimizer = TAV_GMX_PVT_tav_pvt_audio_optimizer;
 
-constexpr tav_gmx_db16 kMaxGain = 30 * 16;
+constexpr tav_gmx_db16 kMaxGain = db16_from_db(30);
 constexpr BandValues kFlat{};
 
 struct Layout {

@@ -6,6 +6,7 @@
 
 #include "base/arena.h"
 #include "signal/band_loop.h"
+#include "signal/blend.h"
 
 using namespace tav;
 
@@ -92,7 +93,7 @@ void update_ratios(Modulator& state, const tav_gmx_pvt_log_gain* levels, uint32_
     for (uint32_t b = 0; b < bands; b += kLanes) {
         const F4 target = select(detect_swells(state, b, F4::load(levels + b)), 1.0f, kLowTarget);
         F4 hold = F4::load(&state.holds[b]);
-        hold = state.memory * hold + (1.0f - state.memory) * fast_max(hold * kHoldDecay, target);
+        hold = blend(state.memory, hold, fast_max(hold * kHoldDecay, target));
         hold.store(&state.holds[b]);
         soften(hold, F4::load(&state.ratios[b])).store(ratios + b);
     }
@@ -133,13 +134,13 @@ void TAV_GMX_PVT_rs_clear_state(Modulator* state, uint32_t /*base_rate*/) {
     state->ratios.fill(kNeutralRatio);
 }
 
-void TAV_GMX_PVT_rs_set_amount(Modulator* state, int32_t amount) { state->amount = static_cast<float>(amount) / 16; }
+void TAV_GMX_PVT_rs_set_amount(Modulator* state, int32_t amount) { state->amount = share_from_amount(amount); }
 
 void TAV_GMX_PVT_rs_process(Modulator* state, const tav_gmx_pvt_band_vector* levels,
                             const tav_gmx_pvt_band_vector* gains) {
     const uint32_t bands = levels->bands;
     update_ratios(*state, levels->rows[0], bands);
-    state->applied_amount = state->memory * state->applied_amount + (1.0f - state->memory) * state->amount;
+    state->applied_amount = blend(state->memory, state->applied_amount, state->amount);
 
     BandArray own_gains;
     for (uint32_t b = 0; b < bands; ++b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/arena.h"
+#include "base/numbers.h"
 #include "dsp/complex_math.h"
 
 namespace tav {
@@ -12,7 +13,6 @@ using Equalizer = tav_gmx_pvt_complex_equalizer_params;
 
 // Keeps 4^headroom, and the powers that it scales, within the range of a float.
 constexpr int32_t kMaxHeadroom = 30;
-constexpr float kQ15Step = 0x1p-15f;
 
 Equalizer* lay_out(Arena& arena, uint32_t channel_count) {
     Equalizer* params = arena.make<Equalizer>();
@@ -39,8 +39,7 @@ void commit_channel(ComplexEqualizerChannel& channel, uint32_t band_count, const
     channel.headroom = tuning.has_coefs ? tuning.headroom : 0;
     if (!channel.is_active) return;
     for (uint32_t bin = 0; bin < kBins; ++bin) {
-        channel.gains[bin] = {static_cast<float>(tuning.q15_coefs[2 * bin]) * kQ15Step,
-                              static_cast<float>(tuning.q15_coefs[2 * bin + 1]) * kQ15Step};
+        channel.gains[bin] = {from_q15(tuning.q15_coefs[2 * bin]), from_q15(tuning.q15_coefs[2 * bin + 1])};
     }
     for (uint32_t band = 0; band < band_count; ++band) {
         const std::span<const vmr_complex> bins(&channel.gains[band_start(band_ends, band)],

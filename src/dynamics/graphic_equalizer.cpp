@@ -7,7 +7,7 @@ using namespace tav;
 
 namespace {
 
-constexpr tav_gmx_db16 kMaxGain = 36 * 16;
+constexpr tav_gmx_db16 kMaxGain = db16_from_db(36);
 
 }  // namespace
 

@@ -14,7 +14,7 @@ namespace tav {
 struct HearingProtectionSettings {
     static constexpr int32_t kMinWindowSeconds = 1;
     static constexpr int32_t kMaxWindowSeconds = 30;
-    static constexpr tav_gmx_db16 kMinTarget = -1280;
+    static constexpr tav_gmx_db16 kMinTarget = db16_from_db(-80);
     static constexpr int32_t kMinTimeMs = 200;
     static constexpr int32_t kMaxTimeMs = 6000;
 

@@ -6,6 +6,7 @@
 
 #include "base/arena.h"
 #include "base/simd.h"
+#include "signal/blend.h"
 
 namespace tav {
 namespace {
@@ -81,7 +82,7 @@ void update_fast_stage(Limiter& limiter, float peak) {
         return;
     }
     const float release = limiter.coefs->fast_release;
-    limiter.fast_target = release * limiter.fast_target + (1.0f - release) * held;
+    limiter.fast_target = blend(release, limiter.fast_target, held);
     const float released = limiter.slow_gain * limiter.fast_target;
     if (limiter.gain < released) limiter.gain = std::min(allowed, released);
 }

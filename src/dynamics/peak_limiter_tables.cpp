@@ -5,14 +5,13 @@
 #include <utility>
 
 #include "base/const_math.h"
+#include "base/numbers.h"
 
 namespace tav {
 namespace {
 
-constexpr double kSteps = 32768;
-
 constexpr float quantise(double x) {
-    return static_cast<float>(std::min(const_math::round(x * kSteps), kSteps - 1) / kSteps);
+    return static_cast<float>(std::min(const_math::round(x * kQ15One), kQ15One - 1.0) / kQ15One);
 }
 
 template <size_t Length>

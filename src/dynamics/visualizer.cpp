@@ -11,8 +11,8 @@ namespace {
 
 using Visualizer = tav_gmx_pvt_visualizer_state;
 
-constexpr tav_gmx_vis_band_level kLowestReading = -12 * 16;
-constexpr tav_gmx_vis_band_level kHighestReading = 36 * 16;
+constexpr tav_gmx_vis_band_level kLowestReading = db16_from_db(-12);
+constexpr tav_gmx_vis_band_level kHighestReading = db16_from_db(36);
 
 // The meters lag a rise by at most 10 to 11.5 dB and fall by at most 60 dB/s.
 constexpr BoundedSmoothing kBallistics32k = {-0.075301111f, -0.0037049847f, 0.33164668f, 0.053901214f};

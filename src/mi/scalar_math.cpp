@@ -19,11 +19,7 @@ constexpr int32_t kLogFloorOctaves = 60;
 constexpr int32_t kExpLimitOctaves = 21;
 
 // For x below 0.5 the doublings that bring it into 0.5..1, else 0.
-int32_t octaves_below_half(float x) {
-    constexpr int32_t kExponentFieldOfHalf = 126;
-    const auto field = static_cast<int32_t>(std::bit_cast<uint32_t>(std::fabs(x)) >> kMantissaBits);
-    return std::max(kExponentFieldOfHalf - field, 0);
-}
+int32_t octaves_below_half(float x) { return std::max(kExponentOfHalf - exponent_field(x), 0); }
 
 // -log2(m) / 8 for m in 0.5..1.
 float log_polynomial(float m) { return ((-0.15321201f * m + 0.51502264f) * m - 0.7545026f) * m + 0.39259154f; }

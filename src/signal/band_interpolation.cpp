@@ -8,8 +8,6 @@ using tav::BandSetResult;
 
 namespace {
 
-constexpr uint32_t kLowestHz = 20;
-constexpr uint32_t kHighestHz = 20000;
 constexpr float kFullWeight = 0.5f;
 
 BandSetResult store_frequencies(tav_gmx_pvt_interp& interp, const uint32_t* frequencies, uint32_t count,
@@ -96,7 +94,7 @@ uint32_t TAV_GMX_PVT_tav_interp_boolean_test(const tav_gmx_pvt_interp* interp, i
 
 bool tav::accept_band_set(tav_gmx_pvt_interp& interp, const uint32_t* band_centres, uint32_t band_count,
                           const int32_t* frequencies, uint32_t count) {
-    return count != 0 && TAV_GMX_PVT_tav_interp_configure(&interp, band_centres, band_count,
-                                                          reinterpret_cast<const uint32_t*>(frequencies), count,
-                                                          kLowestHz, kHighestHz, kMaxBands) != BandSetResult::kInvalid;
+    return count != 0 && TAV_GMX_PVT_tav_interp_configure(
+                             &interp, band_centres, band_count, reinterpret_cast<const uint32_t*>(frequencies), count,
+                             kLowestAudibleHz, kHighestAudibleHz, kMaxBands) != BandSetResult::kInvalid;
 }

@@ -23,6 +23,10 @@ using BandValues = std::array<int32_t, kMaxBands>;
 
 enum class BandSetResult : uint32_t { kUnchanged, kChanged, kInvalid };
 
+// The range of hearing, within which callers place their bands.
+inline constexpr uint32_t kLowestAudibleHz = 20;
+inline constexpr uint32_t kHighestAudibleHz = 20000;
+
 // What the equalizers start with.
 inline constexpr std::array<int32_t, 10> kOctaveBandsHz = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 

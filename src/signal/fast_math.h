@@ -38,7 +38,6 @@ T atan_turns(T ratio) {
 }
 
 inline constexpr int32_t kMantissaMask = (1 << kMantissaBits) - 1;
-inline constexpr int32_t kExponentOfHalf = 126;
 
 }  // namespace fast_math_detail
 

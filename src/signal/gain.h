@@ -12,7 +12,12 @@ namespace tav {
 
 // Silence, and the floor of every level.
 inline constexpr tav_gmx_pvt_log_gain kLogSilence = -1.0f;
-inline constexpr float kDb16PerLogUnit = 2080.0f;
+inline constexpr int32_t kDbPerLogUnit = 130;
+
+constexpr tav_gmx_db16 db16_from_db(int32_t db) { return db * 16; }
+
+inline constexpr tav_gmx_db16 kDb16Silence = db16_from_db(-kDbPerLogUnit);
+inline constexpr float kDb16PerLogUnit = db16_from_db(kDbPerLogUnit);
 
 // 130 dB in factors of two. The exact figure serves in a few places; most conversions use the rounded one on purpose.
 inline constexpr float kOctavesPerLogUnit = 21.5927734375f;
@@ -22,7 +27,7 @@ inline constexpr float kExactOctavesPerLogUnit = 21.592533f;
 inline constexpr tav_gmx_pvt_log_gain kLogAmplitudeDoubling = 0.046312306f;
 inline constexpr tav_gmx_pvt_log_gain kLogPowerDoubling = 0.023156153f;
 
-constexpr tav_gmx_pvt_log_gain log_gain_from_db(double db) { return static_cast<float>(db / 130); }
+constexpr tav_gmx_pvt_log_gain log_gain_from_db(double db) { return static_cast<float>(db / kDbPerLogUnit); }
 constexpr tav_gmx_pvt_log_gain log_gain_from_db16(tav_gmx_db16 gain) {
     return static_cast<float>(gain) * 0.00048076923f;
 }
@@ -37,6 +42,8 @@ inline tav_gmx_db16 db16_from_log_gain(tav_gmx_pvt_log_gain gain) {
 inline float linear_from_log_gain(tav_gmx_pvt_log_gain gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
 inline F4 linear_from_log_gain(F4 gain) { return fast_exp2(gain * kOctavesPerLogUnit); }
 
+inline float linear_from_db16(tav_gmx_db16 gain) { return linear_from_log_gain(log_gain_from_db16(gain)); }
+
 // T is float or F4.
 template <typename T>
 T power_from_log_gain(T level) {
@@ -47,5 +54,10 @@ T power_from_log_gain(T level) {
 inline tav_gmx_pvt_log_gain log_gain_from_linear(float amplitude) {
     return fast_log2(amplitude) * kLogAmplitudeDoubling;
 }
+
+// Callers give the strength of an effect as an amount from 0 to this.
+inline constexpr int32_t kFullAmount = 16;
+
+constexpr float share_from_amount(int32_t amount) { return static_cast<float>(amount) / kFullAmount; }
 
 }  // namespace tav

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/simd.h"
+#include "signal/blend.h"
 
 namespace tav {
 
@@ -18,9 +19,9 @@ struct BoundedSmoothing {
 
 inline float smooth_bounded(const BoundedSmoothing& s, float previous, float input) {
     if (input >= previous) {
-        return std::max(input + s.rise_lag, s.rise_weight * input + (1.0f - s.rise_weight) * previous);
+        return std::max(input + s.rise_lag, blend(s.rise_weight, input, previous));
     }
-    return std::max(previous + s.fall_limit, s.fall_weight * input + (1.0f - s.fall_weight) * previous);
+    return std::max(previous + s.fall_limit, blend(s.fall_weight, input, previous));
 }
 
 // A release that is proportional and limited in rate, and an attack with a soft knee, above which the output jumps to

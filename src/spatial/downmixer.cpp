@@ -4,13 +4,12 @@
 #include <array>
 
 #include "base/arena.h"
+#include "base/numbers.h"
 #include "dsp/complex_math.h"
 #include "signal/layout.h"
 
 namespace tav {
 namespace {
-
-constexpr float kHalfPower = 0.70710677f;
 
 // Pairs of channels go by their left row. What the upper three hold depends on the layout.
 constexpr uint8_t kFront = kLeft;
@@ -58,34 +57,34 @@ constexpr Step kMatrixRears = mix(kSurround, {kSurround, 1}, {kPair6, 0.87f}, {k
 
 constexpr Fold kFourHeightsTo5_1 = {k5_1_4,
                                     k5_1,
-                                    {add(kFront, kPair6, kHalfPower), merge(kSurround, kSurround, kPair8, kHalfPower)},
-                                    {add(kFront, kPair6, kHalfPower), add(kSurround, kPair8, kHalfPower)}};
+                                    {add(kFront, kPair6, kRootHalf), merge(kSurround, kSurround, kPair8, kRootHalf)},
+                                    {add(kFront, kPair6, kRootHalf), add(kSurround, kPair8, kRootHalf)}};
 
 // Stereo and mono are reached through 5.1. It is deliberate that only some matrixed folds cross the rears.
 constexpr Fold kFolds[] = {
-    {k7_1_4, k7_1_2, {merge(kPair8, kPair8, kPair10, kHalfPower)}},
+    {k7_1_4, k7_1_2, {merge(kPair8, kPair8, kPair10, kRootHalf)}},
     {k7_1_4,
      k5_1_4,
      {kAddRears, move(kPair6, kPair8), move(kPair8, kPair10)},
      {kMatrixRears, move(kPair6, kPair8), move(kPair8, kPair10)}},
-    {k7_1_4, k7_1, {add(kFront, kPair8, kHalfPower), add(kPair6, kPair10, kHalfPower)}},
+    {k7_1_4, k7_1, {add(kFront, kPair8, kRootHalf), add(kPair6, kPair10, kRootHalf)}},
     {k7_1_4,
      k5_1_2,
-     {kAddRears, merge(kPair6, kPair8, kPair10, kHalfPower)},
-     {kMatrixRears, merge(kPair6, kPair8, kPair10, kHalfPower)}},
+     {kAddRears, merge(kPair6, kPair8, kPair10, kRootHalf)},
+     {kMatrixRears, merge(kPair6, kPair8, kPair10, kRootHalf)}},
     {k7_1_4,
      k5_1,
-     {kAddRears, add(kFront, kPair8, kHalfPower), merge(kSurround, kSurround, kPair10, kHalfPower)},
-     {kAddRears, add(kFront, kPair8, kHalfPower), add(kSurround, kPair10, kHalfPower)}},
+     {kAddRears, add(kFront, kPair8, kRootHalf), merge(kSurround, kSurround, kPair10, kRootHalf)},
+     {kAddRears, add(kFront, kPair8, kRootHalf), add(kSurround, kPair10, kRootHalf)}},
 
-    {k5_1_4, k7_1_2, {merge(kPair8, kPair6, kPair8, kHalfPower), move(kPair6, kSurround), silence(kSurround)}},
+    {k5_1_4, k7_1_2, {merge(kPair8, kPair6, kPair8, kRootHalf), move(kPair6, kSurround), silence(kSurround)}},
     {k5_1_4,
      k7_1,
-     {add(kFront, kPair6, kHalfPower), mix(kPair6, {kSurround, 1}, {kPair8, kHalfPower}), silence(kSurround)}},
-    {k5_1_4, k5_1_2, {merge(kPair6, kPair6, kPair8, kHalfPower)}},
+     {add(kFront, kPair6, kRootHalf), mix(kPair6, {kSurround, 1}, {kPair8, kRootHalf}), silence(kSurround)}},
+    {k5_1_4, k5_1_2, {merge(kPair6, kPair6, kPair8, kRootHalf)}},
     kFourHeightsTo5_1,
 
-    {k7_1_2, k5_1_4, {kAddRears, move(kPair6, kPair8, kHalfPower), move(kPair8, kPair6)}},
+    {k7_1_2, k5_1_4, {kAddRears, move(kPair6, kPair8, kRootHalf), move(kPair8, kPair6)}},
     {k7_1_2,
      k7_1,
      {mix(kSurround, {kSurround, 0.9306f}, {kPair8, kTopIntoSurround}), move(kPair6, kPair6, kTopIntoSurround)}},
@@ -93,10 +92,10 @@ constexpr Fold kFolds[] = {
     {k7_1_2,
      k5_1,
      {kAddRears, merge(kSurround, kSurround, kPair8, kTopIntoSurround)},
-     {kAddRears, add(kSurround, kPair8, kHalfPower)}},
+     {kAddRears, add(kSurround, kPair8, kRootHalf)}},
 
-    {k5_1_2, k7_1, {move(kSpare, kPair6), move(kPair6, kSurround), move(kSurround, kSpare, kHalfPower)}},
-    {k5_1_2, k5_1, {merge(kSurround, kSurround, kPair6, kTopIntoSurround)}, {add(kSurround, kPair6, kHalfPower)}},
+    {k5_1_2, k7_1, {move(kSpare, kPair6), move(kPair6, kSurround), move(kSurround, kSpare, kRootHalf)}},
+    {k5_1_2, k5_1, {merge(kSurround, kSurround, kPair6, kTopIntoSurround)}, {add(kSurround, kPair6, kRootHalf)}},
 
     {k7_1, k5_1, {kAddRears}, {kMatrixRears}},
 };
@@ -110,8 +109,8 @@ struct StereoWeights {
 };
 
 // 5.1.2 takes these in place of the caller's gains, after its top pair has joined the surrounds at full level.
-constexpr StereoWeights kPlainFrom5_1_2 = {kHalfPower, 0, 0.7718f, 0};
-constexpr StereoWeights kMatrixedFrom5_1_2 = {kHalfPower, 0, 0.798051f, 0.45865f};
+constexpr StereoWeights kPlainFrom5_1_2 = {kRootHalf, 0, 0.7718f, 0};
+constexpr StereoWeights kMatrixedFrom5_1_2 = {kRootHalf, 0, 0.798051f, 0.45865f};
 
 struct Route {
     Steps steps{};
@@ -125,7 +124,7 @@ constexpr tav_gmx_process_format kUnknownLayout = 0;
 // Only 8 and 10 channels need the height count to tell their layout.
 tav_gmx_process_format layout_of(uint32_t channels, uint32_t heights) {
     const bool is_ambiguous = channels == 8 || channels == 10;
-    for (const tav_gmx_process_format format : {kMono, kStereo, k5_1, k7_1, k5_1_2, k7_1_2, k5_1_4, k7_1_4}) {
+    for (const tav_gmx_process_format format : kAllFormats) {
         if (channel_count(format) == channels && (!is_ambiguous || height_count(format) == heights)) return format;
     }
     return kUnknownLayout;
@@ -264,7 +263,7 @@ void TAV_GMX_PVT_simple_downmixer_process(clvec_buffer* buffer, uint32_t out_cha
             rows[channel] = buffer->data[channel][slot];
         run_steps(route.steps, rows, bins);
         if (route.to_stereo) fold_to_stereo(route.weights, is_matrixed, rows, bins);
-        if (route.to_mono) RowSum().add(rows[kLeft], 1).add(rows[kRight], 1).write(rows[kLeft], bins, kHalfPower);
+        if (route.to_mono) RowSum().add(rows[kLeft], 1).add(rows[kRight], 1).write(rows[kLeft], bins, kRootHalf);
     }
     buffer->channels = out_channels;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/numbers.h"
 #include "signal/bands.h"
 
 namespace tav {
@@ -13,13 +14,12 @@ constexpr int32_t kMinDistance = 4;
 constexpr int32_t kMaxDistance = 160;
 constexpr int32_t kMinFactor = 820;
 constexpr uint32_t kLastRenderGroup = 3;
-constexpr float kQ15One = 32768.0f;
 
 // No group comes nearer than the smallest distance.
 int32_t distance_factor(int32_t value, int32_t distance) {
     const int32_t factor = std::clamp<int32_t>(value, kMinFactor, INT16_MAX);
     const auto overall = static_cast<float>(distance);
-    if (static_cast<float>(factor) / kQ15One * overall >= kMinDistance) return factor;
+    if (from_q15(factor) * overall >= kMinDistance) return factor;
     return std::min<int32_t>(std::lrint(kMinDistance / overall * kQ15One), INT16_MAX);
 }
 

@@ -206,7 +206,7 @@ TEST(HeadModel, MapsPanTermsOntoComponents) {
     pca.delay_ear_offset = pca.delay_path_scale = pca.level_ear_offset = pca.level_path_scale = 0;
     Renderer renderer;
     renderer.tuning.pca = &pca;
-    EXPECT_LT(renderer.respond({bed(kBedLeftSide)}).distance_to(flat(1.5 * kEqualPower, 0.5 * kEqualPower)), 1e-5);
+    EXPECT_LT(renderer.respond({bed(kBedLeftSide)}).distance_to(flat(1.5 * kRootHalf, 0.5 * kRootHalf)), 1e-5);
     EXPECT_LT(renderer.respond({placed({kMiddle, kMiddle, 0})}).distance_to(flat(0.707, 0.707)), 1e-5);
 }
 
@@ -231,7 +231,7 @@ TEST(DirectRenderer, PansAndCrossfeeds) {
     EXPECT_NEAR(std::abs(fed.right[0] / fed.left[0]), 0.5, 0.02);
     EXPECT_NEAR(std::abs(fed.right[30] / fed.left[30]), 0.01, 0.001);
     EXPECT_NEAR(renderer.block.energy(kLeft) + renderer.block.energy(kRight), kBins, 0.01);
-    EXPECT_LT(renderer.respond({bed(kBedCentre, kPannedGroup)}).distance_to(flat(kEqualPower, kEqualPower)), 1e-6);
+    EXPECT_LT(renderer.respond({bed(kBedCentre, kPannedGroup)}).distance_to(flat(kRootHalf, kRootHalf)), 1e-6);
     left.gain = 0;
     EXPECT_EQ(renderer.respond({left}).distance_to(flat(0, 0)), 0);
 }

@@ -17,6 +17,9 @@ namespace tav {
 // level. This gain is not booked in the block's `applied_gain`.
 inline constexpr tav_gmx_pvt_log_gain kHeadroom = log_gain_from_db(-14);
 
+// Takes back the 10 dB by which shape_lfe has raised the LFE.
+inline constexpr float kLfeOutputGain = 0.31622776f;
+
 struct ChainContext {
     tav_gmx_instance& core;
     const tav_gmx_pvt_coefs& coefs;

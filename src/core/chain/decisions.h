@@ -69,6 +69,7 @@ struct Decisions {
     tav_gmx_pvt_log_gain boost;        // that and the calibration boost, limited
     tav_gmx_pvt_log_gain system_gain;  // the volume with `boost`
 
+    bool is_virtualized() const { return headphone || speaker; }
     bool needs_dry_copy() const { return advanced_speaker_steering || headphone_steering || leveler_steering_mix; }
 };
 

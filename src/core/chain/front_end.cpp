@@ -67,8 +67,8 @@ void measure_levels(ChainContext& chain, const GroupMap& groups) {
 // Only surrounds that are about to be virtualized.
 bool boosts_surrounds(const ChainContext& chain) {
     const SurroundBoost& surround = chain.core.surround_boost;
-    return surround.compressor != nullptr && surround.boost.active != 0.0f &&
-           (chain.decisions.headphone || chain.decisions.speaker) && is_surround(chain.block);
+    return surround.compressor != nullptr && surround.boost.active != 0.0f && chain.decisions.is_virtualized() &&
+           is_surround(chain.block);
 }
 
 bool modulates_bands(const ChainContext& chain) { return chain.core.band_modulation.enable.active != 0; }

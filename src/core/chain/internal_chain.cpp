@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/chain/stages.h"
+#include "signal/blend.h"
 #include "signal/rows.h"
 
 using namespace tav;
@@ -26,7 +27,7 @@ const float* height_curve(const ChainContext& chain, HeightFilterMode mode, BinG
         mode == HeightFilterMode::kMild ? chain.coefs.height_filter_curve_a : chain.coefs.height_filter_curve_b;
     if (!chain.decisions.matrix_steering) return curve;
     const float share = chain.core.steering.virtualizer_amount * chain.core.steering.virtualizer_amount;
-    std::transform(curve, curve + kBins, blended.begin(), [=](float gain) { return (1.0f - share) + share * gain; });
+    std::transform(curve, curve + kBins, blended.begin(), [=](float gain) { return blend(share, gain, 1.0f); });
     return blended.data();
 }
 

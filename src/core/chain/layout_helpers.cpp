@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
 #include "core/chain/context.h"
 #include "signal/rows.h"
 
@@ -22,16 +23,15 @@ tav_gmx_process_format with_base(tav_gmx_process_format format, uint32_t base) {
 }  // namespace
 
 void TAV_GMX_PVT_tav_gmx_mono2stereo_inplace(const clvec_buffer* view) {
-    constexpr float kHalfPower = 0.70710677f;
-    scale_channel(*view, kLeft, kHalfPower);
+    scale_channel(*view, kLeft, kRootHalf);
     copy_channel(*view, kRight, *view, kLeft);
 }
 
 uint32_t tav_gmx_pvt_x12_to_x14(clvec_buffer* view, uint32_t channels, uint32_t silent_mask) {
-    constexpr float kHalfPower = 0.7071f;  // four places on purpose
+    constexpr float kRoughRootHalf = 0.7071f;  // four places on purpose
     const uint32_t front = channels - 2 * kPair;
     for (const uint32_t channel : {front, front + 1}) {
-        scale_channel(*view, channel, kHalfPower);
+        scale_channel(*view, channel, kRoughRootHalf);
         copy_channel(*view, channel + kPair, *view, channel);
     }
     view->channels = channels;

@@ -25,7 +25,7 @@ void fold_surplus_channels(ChainContext& chain, tav_gmx_process_format target, t
 
 void convert_to_output_layout(ChainContext& chain) {
     const Decisions& decisions = chain.decisions;
-    if (!decisions.headphone && !decisions.speaker) {
+    if (!decisions.is_virtualized()) {
         fold_surplus_channels(chain, decisions.virtualizer_format, chain.core.output.mode.active);
     }
     complete_layout(chain.block, decisions.virtualizer_format);

@@ -6,8 +6,6 @@
 namespace tav {
 namespace {
 
-constexpr float kLfeOutputGain = 0.31622776f;
-
 // The matrix plays 5 dB lower while the leveller's weight is 0.
 constexpr float kUnlevelledGain = 0.56234f;
 constexpr float kLevelledShare = 0.43765998f;

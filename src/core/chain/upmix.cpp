@@ -67,8 +67,7 @@ uint32_t upmix_scratch() {
 }
 
 void pad_unmixed_stereo(ChainContext& chain) {
-    const bool is_virtualized = chain.decisions.headphone || chain.decisions.speaker;
-    if (!is_virtualized || base_layout(chain.block.format) != base_layout(kStereo)) return;
+    if (!chain.decisions.is_virtualized() || base_layout(chain.block.format) != base_layout(kStereo)) return;
     pad_with_silence(chain.block, channel_count(k5_1));
     chain.block.format = k5_1;
 }

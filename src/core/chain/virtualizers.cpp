@@ -13,7 +13,6 @@
 namespace tav {
 namespace {
 
-constexpr float kLfeAttenuation = 0.31622776f;
 constexpr DownmixGains kHighBandDownmix = {.centre = 0.25f, .surround = 0.3535f};
 
 // A virtualizer is cleared when it is left, so that nothing old sounds when it returns. The renderer then needs its
@@ -58,7 +57,7 @@ uint32_t virtualizer_scratch() {
 }
 
 void attenuate_lfe(const clvec_buffer& low_band) {
-    if (low_band.channels > kLfe) scale_channel(low_band, kLfe, kLfeAttenuation);
+    if (low_band.channels > kLfe) scale_channel(low_band, kLfe, kLfeOutputGain);
 }
 
 void hand_over_config(Rendering& rendering, const RenderingConfig& config, bool& config_changed) {

@@ -11,9 +11,8 @@ namespace {
 
 constexpr uint32_t kMaxMixLowHz = 375;
 
-// Of the data bass: 30 dB either way, and down to -130 dB for a single harmonic.
-constexpr tav_gmx_db16 kGainRange = 480;
-constexpr tav_gmx_db16 kMutedGain = -2080;
+// Of the data bass, either way. A single harmonic can also be muted.
+constexpr tav_gmx_db16 kGainRange = db16_from_db(30);
 
 // Ignores a reversed range.
 int32_t request_range(tav_gmx_instance& core, Setting<uint32_t>& low, uint32_t low_hz, Setting<uint32_t>& high,
@@ -135,7 +134,7 @@ int32_t tav_gmx_virtual_bass_blend_linear_gain_set(tav_gmx_instance* core, int32
 
 int32_t tav_gmx_virtual_bass_harmgains_set(tav_gmx_instance* core, uint32_t count, const tav_gmx_db16* gains) {
     auto& params = core->bass_path.data_params;
-    return request_gains(*core, params.harmonic_gains, count, gains, kMutedGain, kGainRange, params.dirty);
+    return request_gains(*core, params.harmonic_gains, count, gains, kDb16Silence, kGainRange, params.dirty);
 }
 
 int32_t tav_gmx_virtual_bass_hybgains_set(tav_gmx_instance* core, uint32_t count, const tav_gmx_db16* gains) {

@@ -91,7 +91,7 @@ int32_t tav_gmx_bass_enhancer_enable_set(tav_gmx_instance* core, int32_t enable)
 }
 
 int32_t tav_gmx_bass_enhancer_boost_set(tav_gmx_instance* core, tav_gmx_db16 boost) {
-    constexpr tav_gmx_db16 kMaxBoost = 24 * 16;
+    constexpr tav_gmx_db16 kMaxBoost = db16_from_db(24);
     auto& enhancer = core->device.bass_enhancer;
     return request(*core, enhancer.boost, std::clamp(boost, 0, kMaxBoost), enhancer.changed);
 }

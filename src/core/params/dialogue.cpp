@@ -27,6 +27,5 @@ int32_t tav_gmx_de_amount_set(tav_gmx_instance* core, int32_t amount) {
 }
 
 int32_t tav_gmx_de_ducking_set(tav_gmx_instance* core, int32_t ducking) {
-    return request(*core, core->dialogue.ducking,
-                   static_cast<float>(std::clamp(ducking, 0, kFullAmount)) / kFullAmount);
+    return request(*core, core->dialogue.ducking, share_from_amount(std::clamp(ducking, 0, kFullAmount)));
 }

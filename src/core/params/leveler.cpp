@@ -41,8 +41,7 @@ int32_t tav_gmx_ieq_enable_set(tav_gmx_instance* core, int32_t enable) {
 }
 
 int32_t tav_gmx_ieq_amount_set(tav_gmx_instance* core, int32_t amount) {
-    const float share = static_cast<float>(std::clamp(amount, 0, kFullAmount)) / kFullAmount;
-    return request(*core, core->leveler.params.ieq_amount, share);
+    return request(*core, core->leveler.params.ieq_amount, share_from_amount(std::clamp(amount, 0, kFullAmount)));
 }
 
 int32_t tav_gmx_ieq_bands_set(tav_gmx_instance* core, uint32_t count, const int32_t* frequencies,

@@ -1,6 +1,7 @@
 #include "core/params/output_routing.h"
 
 #include "base/const_math.h"
+#include "base/numbers.h"
 #include "core/params/request.h"
 
 using namespace tav;
@@ -14,8 +15,6 @@ constexpr std::array<int32_t, TAV_GMX_OUTPUT_MODE_COUNT> tav_gmx_pvt_output_mode
         [](size_t mode) { return channel_count(tav_gmx_pvt_output_mode_formats[mode]); });
 
 namespace {
-
-constexpr int32_t kQ14One = 16384;
 
 // The first mode of each layout is the plain one.
 tav_gmx_output_mode without_virtualizer(tav_gmx_output_mode mode) {
@@ -36,7 +35,7 @@ MixMatrix transposed_gains(const tav_gmx_mix_matrix* matrix, uint32_t channels, 
     for (uint32_t channel = 0; channel < channels; ++channel) {
         for (uint32_t output = 0; output < outputs; ++output) {
             const int32_t entry = std::clamp(matrix[channel * outputs + output], 0, kQ14One);
-            gains[output * channels + channel] = static_cast<float>(entry) / kQ14One;
+            gains[output * channels + channel] = from_q14(entry);
         }
     }
     return gains;

@@ -7,7 +7,7 @@ using namespace tav;
 
 namespace {
 
-constexpr tav_gmx_db16 kMaxGain = 30 * 16;
+constexpr tav_gmx_db16 kMaxGain = db16_from_db(30);
 constexpr float kOctavesPerDb16 = 340.16544f / 32768;
 constexpr int32_t kLargestShift = 60;
 

@@ -8,10 +8,9 @@ namespace {
 
 using Requested = RegulatorSettings<tav_gmx_db16>;
 
-constexpr tav_gmx_db16 kMaxOverdrive = 12 * 16;
-constexpr tav_gmx_db16 kMaxStress = 18 * 16;
-constexpr tav_gmx_db16 kLowestSibilanceAmount = -35 * 16;
-constexpr tav_gmx_db16 kLowestReading = -130 * 16;
+constexpr tav_gmx_db16 kMaxOverdrive = db16_from_db(12);
+constexpr tav_gmx_db16 kMaxStress = db16_from_db(18);
+constexpr tav_gmx_db16 kLowestSibilanceAmount = db16_from_db(-35);
 
 template <typename T>
 int32_t request_setting(tav_gmx_instance& core, T Requested::*field, std::type_identity_t<T> value) {
@@ -29,7 +28,7 @@ int32_t set_tuning(tav_gmx_instance& core, RegulatorSet set, uint32_t count, con
 
 void read_row(const MeterRow& meters, uint32_t bands, tav_gmx_db16* out) {
     if (out == nullptr) return;
-    for (uint32_t band = 0; band < bands; ++band) out[band] = std::clamp(meters[band].read(), kLowestReading, 0);
+    for (uint32_t band = 0; band < bands; ++band) out[band] = std::clamp(meters[band].read(), kDb16Silence, 0);
 }
 
 int32_t read_meters(tav_gmx_instance& core, const RegulatorMeters& meters, uint32_t* channels, uint32_t* bands,

@@ -9,6 +9,7 @@
 
 #include "base/setting.h"
 #include "core/instance.h"
+#include "signal/gain.h"
 
 namespace tav {
 
@@ -52,8 +53,5 @@ int32_t request(tav_gmx_instance& core, Setting<T>& setting, const std::type_ide
 constexpr uint32_t clamp_unsigned(int32_t value, uint32_t low, uint32_t high) {
     return std::clamp(static_cast<uint32_t>(value), low, high);
 }
-
-// Amounts run from 0 to this.
-inline constexpr int32_t kFullAmount = 16;
 
 }  // namespace tav

@@ -18,6 +18,6 @@ void tav::clear_surround_boost(tav_gmx_instance& core) {
 }
 
 int32_t tav_gmx_surround_boost_set(tav_gmx_instance* core, tav_gmx_db16 boost) {
-    constexpr tav_gmx_db16 kMaxBoost = 6 * 16;
+    constexpr tav_gmx_db16 kMaxBoost = db16_from_db(6);
     return request(*core, core->surround_boost.boost, log_gain_from_db16(std::clamp(boost, 0, kMaxBoost)));
 }

@@ -10,10 +10,10 @@ struct Range {
     tav_gmx_db16 high;
 };
 
-constexpr Range kGain = {-130 * 16, 30 * 16};
-constexpr Range kBoost = {0, 12 * 16};
-constexpr Range kCalibration = {-20 * 16, 20 * 16};
-constexpr Range kTarget = {-40 * 16, 0};
+constexpr Range kGain = {kDb16Silence, db16_from_db(30)};
+constexpr Range kBoost = {0, db16_from_db(12)};
+constexpr Range kCalibration = {db16_from_db(-20), db16_from_db(20)};
+constexpr Range kTarget = {db16_from_db(-40), 0};
 
 int32_t request_gain(tav_gmx_instance& core, tav_gmx_pvt_sysgains::Gain& gain, tav_gmx_db16 value, Range range) {
     return request(core, gain, log_gain_from_db16(std::clamp(value, range.low, range.high)), core.gains.changed);

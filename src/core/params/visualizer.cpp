@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/params/request.h"
+#include "signal/band_interpolation.h"
 
 using namespace tav;
 
@@ -11,10 +12,8 @@ namespace {
 
 // They must not fall, and at most one may lie at or beyond either end of the audible range.
 bool are_valid_centres(std::span<const uint32_t> centres) {
-    constexpr uint32_t kLowestHz = 20;
-    constexpr uint32_t kHighestHz = 20000;
     const auto is_bad_pair = [](uint32_t low, uint32_t high) {
-        return low > high || high <= kLowestHz || low >= kHighestHz;
+        return low > high || high <= kLowestAudibleHz || low >= kHighestAudibleHz;
     };
     return std::ranges::adjacent_find(centres, is_bad_pair) == centres.end();
 }

@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 
+#include "base/numbers.h"
 #include "dsp/complex_math.h"
 
 // A butterfly that is not inlined passes all its legs through memory.
@@ -22,7 +23,6 @@ enum class Scaling { kUnscaled, kScaled };
 template <Complex C, size_t Radix>
 using Legs = std::array<C, Radix>;
 
-inline constexpr float kCos45 = 0.70710677f;
 inline constexpr float kCos60 = 0.5f;
 inline constexpr float kSin60 = 0.8660254f;
 inline constexpr float kCos72 = 0.309017f;
@@ -132,8 +132,8 @@ TAV_FFT_INLINE Legs<C, 8> butterfly(const Legs<C, 8>& x) {
     const C straight3 = minus_turned<D>(differences[0], differences[2]);
     const C v = plus_turned<D>(differences[1], differences[3]);
     const C w = minus_turned<D>(differences[1], differences[3]);
-    const C diagonal1 = kInLanes ? plus_turned<D>(v * kCos45, v * kCos45) : plus_turned<D>(v, v) * kCos45;
-    const C diagonal3 = kInLanes ? minus_turned<D>(w * -kCos45, w * -kCos45) : minus_turned<D>(w, w) * -kCos45;
+    const C diagonal1 = kInLanes ? plus_turned<D>(v * kRootHalf, v * kRootHalf) : plus_turned<D>(v, v) * kRootHalf;
+    const C diagonal3 = kInLanes ? minus_turned<D>(w * -kRootHalf, w * -kRootHalf) : minus_turned<D>(w, w) * -kRootHalf;
     return {even[0], straight1 + diagonal1, even[1], straight3 + diagonal3,
             even[2], straight1 - diagonal1, even[3], straight3 - diagonal3};
 }
@@ -143,8 +143,8 @@ template <Direction D, Complex C>
 TAV_FFT_INLINE Legs<C, 8> butterfly_in_time(const Legs<C, 8>& x) {
     const Legs<C, 4> even = butterfly<D>(Legs<C, 4>{x[0], x[2], x[4], x[6]});
     const Legs<C, 4> odd = butterfly<D>(Legs<C, 4>{x[1], x[3], x[5], x[7]});
-    const C diagonal1 = plus_turned<D>(odd[1], odd[1]) * kCos45;
-    const C diagonal3 = minus_turned<D>(odd[3], odd[3]) * -kCos45;
+    const C diagonal1 = plus_turned<D>(odd[1], odd[1]) * kRootHalf;
+    const C diagonal3 = minus_turned<D>(odd[3], odd[3]) * -kRootHalf;
     return {even[0] + odd[0], even[1] + diagonal1, plus_turned<D>(even[2], odd[2]),  even[3] + diagonal3,
             even[0] - odd[0], even[1] - diagonal1, minus_turned<D>(even[2], odd[2]), even[3] - diagonal3};
 }

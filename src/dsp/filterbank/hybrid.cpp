@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/arena.h"
+#include "base/numbers.h"
 #include "dsp/complex_math.h"
 #include "dsp/primitives/vector.h"
 
@@ -27,7 +28,6 @@ constexpr size_t kObjectAlignment = 8;
 
 constexpr float kCosEighthPi = 0.9238795f;
 constexpr float kSinEighthPi = 0.38268343f;
-constexpr float kRootHalf = 0.70710677f;
 
 // With the signs of the taps, these shift each sub-band up by half its width.
 constexpr std::array<vmr_complex, 8> kRotations8 = {{{1, 0},

@@ -94,8 +94,7 @@ float vmr_vec_Sabs_maxSU_flex(const float* x, uint32_t n) { return vmr_vec_Labs_
 
 VMR_STRICT_IS_FLEX(vec_UnormLU);
 uint32_t vmr_vec_UnormLU_flex(const float* x, uint32_t n) {
-    const auto exponent_field = [](float value) { return std::bit_cast<int32_t>(value) >> kMantissaBits & 0xFF; };
-    return std::clamp(exponent_field(0.5f) - exponent_field(vmr_vec_Labs_maxLU_flex(x, n)), 0, kMaxShift);
+    return std::clamp(kExponentOfHalf - exponent_field(vmr_vec_Labs_maxLU_flex(x, n)), 0, kMaxShift);
 }
 
 VMR_STRICT_IS_FLEX(vec_UnormSU);

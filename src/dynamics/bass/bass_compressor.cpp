@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "base/arena.h"
+#include "base/numbers.h"
 #include "dsp/power_of_half.h"
+#include "signal/blend.h"
 
 namespace tav {
 namespace {
@@ -12,8 +14,7 @@ namespace {
 using Band = tav_gmx_mbdrc_band;
 using Coefs = tav_gmx_pvt_mbdrc_band_coefs;
 
-constexpr tav_gmx_db16 kLowest = -130 * 16;
-constexpr tav_gmx_db16 kHighestGain = 30 * 16;
+constexpr tav_gmx_db16 kHighestGain = db16_from_db(30);
 constexpr int32_t kLongestMs = 1000;
 
 struct Field {
@@ -24,15 +25,15 @@ struct Field {
 
 constexpr Field kFields[] = {
     {&Band::enable, 0, 1},
-    {&Band::low_threshold, kLowest, 0},
-    {&Band::low_gain, kLowest, kHighestGain},
-    {&Band::null_low, kLowest, 0},
-    {&Band::null_high, kLowest, 0},
-    {&Band::high_threshold, kLowest, 0},
-    {&Band::high_gain, kLowest, kHighestGain},
+    {&Band::low_threshold, kDb16Silence, 0},
+    {&Band::low_gain, kDb16Silence, kHighestGain},
+    {&Band::null_low, kDb16Silence, 0},
+    {&Band::null_high, kDb16Silence, 0},
+    {&Band::high_threshold, kDb16Silence, 0},
+    {&Band::high_gain, kDb16Silence, kHighestGain},
     {&Band::attack, 1, kLongestMs},
     {&Band::release, 1, kLongestMs},
-    {&Band::makeup_gain, kLowest, kHighestGain},
+    {&Band::makeup_gain, kDb16Silence, kHighestGain},
 };
 
 bool is_in_order(const Band& band) {
@@ -42,7 +43,6 @@ bool is_in_order(const Band& band) {
 
 // 0.5^(block period / half-life). The table serves exponents below 1, so a longer period is split into equal steps.
 float weight_per_block(int32_t half_life_ms, uint32_t base_rate) {
-    constexpr int32_t kQ15One = 32768;
     const float half_life = half_life_ms >= kLongestMs ? 1.0f : static_cast<float>(std::max(half_life_ms, 1)) * 0.001f;
     float step = for_base_rate(base_rate, 0.008f, 0.0058049886f, 0.0053333333f);
     int32_t steps = 1;
@@ -123,7 +123,7 @@ void TAV_GMX_PVT_bass_mbdrc_process(const tav_gmx_pvt_band_vector* levels, const
         // A disabled band is smoothed too, so that it starts from a settled gain.
         float& smoothed = state->gains[band];
         const float weight = target < smoothed ? tuning.attack : tuning.release;
-        smoothed = smoothed * weight + target * (1.0f - weight);
+        smoothed = blend(weight, smoothed, target);
         if (!tuning.enable) continue;
 
         const float gain = std::clamp(smoothed + tuning.makeup_gain, -1.0f, 1.0f);

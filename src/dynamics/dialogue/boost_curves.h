@@ -9,7 +9,7 @@
 
 namespace tav::dialogue {
 
-inline constexpr uint32_t kAmounts = 17;
+inline constexpr uint32_t kAmounts = kFullAmount + 1;
 
 using CurveTable = std::array<BandArray, kAmounts>;
 

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "base/const_math.h"
+#include "signal/blend.h"
 #include "signal/saturating_divide.h"
 
 using namespace tav;
@@ -49,7 +50,6 @@ constexpr tav_gmx_pvt_log_gain kPeakAllowance = log_gain_from_db(6);
 
 // The steered mode crosses the threshold gradually, over 1 dB.
 constexpr tav_gmx_pvt_log_gain kThresholdKnee = 0.0076846154f;
-constexpr float kDbPerLogUnit = 130.0f;
 
 // A threshold far above the speech level means that the background has overtaken the speech.
 constexpr tav_gmx_pvt_log_gain kOvertakenBy = log_gain_from_db(10);

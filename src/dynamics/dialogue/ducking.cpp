@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "signal/band_loop.h"
+#include "signal/blend.h"
 
 using namespace tav;
 using namespace tav::dialogue;
@@ -61,12 +62,12 @@ void update_depths(const DuckingTuning& tuning, DuckedGroup& group, const float*
                    float largest_weight) {
     const auto next_level = [&](F4 previous, F4 level, F4 dialogue_level, F4 threshold) {
         const F4 measured = fast_max(level * kDuckingScale, kLowestLevel);
-        return select(dialogue_level < threshold, blend<F4>(tuning.level_memory, previous, measured), previous);
+        return select(dialogue_level < threshold, blend(tuning.level_memory, previous, measured), previous);
     };
     const auto next_depth = [&](F4 previous, F4 level, F4 speech_level, F4 margin) {
         const F4 shortfall = fast_min(speech_level - level - margin, 0.0f);
         const F4 weight = fast_max(fast_min((level - kHarmlessLevel) * kFadeInSlope, largest_weight), 0.0f);
-        return blend<F4>(tuning.depth_memory, previous, shortfall * weight);
+        return blend(tuning.depth_memory, previous, shortfall * weight);
     };
     map_bands(group.levels.data(), dialogue.bands, next_level, group.levels.data(), levels, dialogue.levels,
               dialogue.thresholds);

@@ -8,6 +8,7 @@
 
 #include "base/arena.h"
 #include "signal/band_loop.h"
+#include "signal/blend.h"
 
 using namespace tav;
 using namespace tav::dialogue;

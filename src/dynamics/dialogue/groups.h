@@ -18,10 +18,4 @@ inline constexpr uint32_t kAnalysedGroups = 2;
 using GroupRows = std::array<BandArray, kMaxGroups>;
 using AnalysedRows = std::array<BandArray, kAnalysedGroups>;
 
-// A one-pole step that keeps `weight` of the previous value. T is float or F4.
-template <typename T>
-T blend(T weight, T previous, T input) {
-    return weight * previous + (1.0f - weight) * input;
-}
-
 }  // namespace tav::dialogue

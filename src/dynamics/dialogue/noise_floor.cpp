@@ -5,6 +5,7 @@
 #include <span>
 
 #include "signal/band_loop.h"
+#include "signal/blend.h"
 
 using namespace tav;
 using namespace tav::dialogue;

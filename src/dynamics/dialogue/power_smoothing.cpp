@@ -1,5 +1,7 @@
 #include "dynamics/dialogue/power_smoothing.h"
 
+#include "signal/blend.h"
+
 using namespace tav;
 using namespace tav::dialogue;
 
@@ -26,7 +28,7 @@ F4 smooth(const SmoothingWeights& weights, F4 previous, F4 level) {
     const F4 jump = level - previous;
     const F4 size = (clamp(abs(jump), kSmallJump, kLargeJump) - kSmallJump) * 4.0f;
     const F4 weight = select(jump >= 0.0f, weight_at(weights.attack, size), weight_at(weights.release, size));
-    return weight * level + (1.0f - weight) * previous;
+    return blend(weight, level, previous);
 }
 
 }  // namespace

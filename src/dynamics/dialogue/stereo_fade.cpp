@@ -5,6 +5,7 @@
 
 #include "base/float_bits.h"
 #include "dynamics/dialogue/groups.h"
+#include "signal/blend.h"
 
 using namespace tav;
 
@@ -40,5 +41,5 @@ void TAV_GMX_PVT_de_stereo_process(tav_gmx_pvt_de_stereo_state* stereo, const fl
     const bool wants_target = is_below(a, kSoft, exponent_a - kSoftShift) &&
                               is_below(a, kShareOfB * total(powers_b, count), exponent_a - kShareShift - exponent_b);
     stereo->mix = std::clamp(stereo->mix + (wants_target ? stereo->step : -stereo->step), 0.0f, 1.0f);
-    for (uint32_t i = 0; i < count; ++i) target[i] = dialogue::blend(stereo->mix, target[i], source[i]);
+    for (uint32_t i = 0; i < count; ++i) target[i] = blend(stereo->mix, target[i], source[i]);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "signal/blend.h"
+
 using namespace tav;
 
 namespace {
@@ -39,8 +41,7 @@ BandArray track(State& state, const tav_gmx_pvt_ieq_params& params, const Equali
     const auto step = [release = params.tracker_release, agc_gain = input.agc_gain](F4 held, F4 now, F4 attack,
                                                                                     F4 usual) {
         const F4 floor = linear_loudness(usual * kQuarter + agc_gain * kQuarter);
-        return select(held <= now, attack * held + (1.0f - attack) * now,
-                      fast_max(floor, held * release + now * (1.0f - release)));
+        return select(held <= now, blend(attack, held, now), fast_max(floor, blend(release, held, now)));
     };
     map_bands(tracked, input.bands, step, tracked, levelled.data(), params.tracker_attack.data(),
               input.reference->specific);
@@ -56,7 +57,7 @@ void smooth_gains(State& state, const tav_gmx_pvt_ieq_params& params, const Equa
         const Mask4 boosts_decay = (now > held) & (rise < 0.0f);
         const F4 weight =
             select(cuts_swell, 0.0f, select(boosts_decay, (release * pace + (1.0f - pace)) * usual, usual));
-        return (1.0f - weight) * now + weight * held;
+        return blend(weight, held, now);
     };
     float* gains = state.band_gain.data();
     map_bands(gains, input.bands, step, gains, wanted.data(), excess.data(), params.gain_release.data());

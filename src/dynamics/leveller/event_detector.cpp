@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dynamics/leveller/specific_loudness.h"
+#include "signal/blend.h"
 #include "signal/saturating_divide.h"
 
 using namespace tav;
@@ -30,7 +31,7 @@ float update_skew_weight(float& skew, float coef, const float* excitation, uint3
     BandArray powers;
     map_bands(powers.data(), bands, relative_power, excitation);
     const float skewness = TAV_GMX_PVT_asa_calculate_skewness(bands, powers.data());
-    skew = std::clamp(coef * skew + (1.0f - coef) * skewness, kNoiseSkew, kTonalSkew);
+    skew = std::clamp(blend(coef, skew, skewness), kNoiseSkew, kTonalSkew);
     return (skew - kNoiseSkew) * kWeightPerSkew;
 }
 

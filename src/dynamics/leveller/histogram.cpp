@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "base/numbers.h"
 #include "dynamics/leveller/agc.h"
 
 namespace {
@@ -61,7 +61,7 @@ int32_t TAV_GMX_PVT_hist_value_to_bin(float value, float* upper_share, float* lo
         return is_above ? Histogram::kBinCount - 1 : 0;
     }
     const auto bin = static_cast<int32_t>(position);
-    const float angle = (position - static_cast<float>(bin)) * (std::numbers::pi_v<float> / 2);
+    const float angle = (position - static_cast<float>(bin)) * (tav::kPi / 2);
     *upper_share = std::sin(angle);
     *lower_share = std::cos(angle);
     return bin;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "signal/blend.h"
+
 using namespace tav;
 
 namespace {
@@ -183,8 +185,8 @@ void TAV_GMX_PVT_lvl_smooth_scale_time(const Timing* timing, const SlotScales* s
 void TAV_GMX_PVT_lvl_smooth_scale_band(const tav_gmx_pvt_band_smoother* smoother, uint32_t bands,
                                        const float* band_acceleration, const float* band_scale, float* out) {
     TAV_GMX_PVT_band_smoother_process(smoother, band_scale, bands, out);
-    const auto blend = [](F4 acceleration, F4 own, F4 smoothed) {
-        return select(own < smoothed, acceleration * own + (1.0f - acceleration) * smoothed, smoothed);
+    const auto keep_deeper_cut = [](F4 acceleration, F4 own, F4 smoothed) {
+        return select(own < smoothed, blend(acceleration, own, smoothed), smoothed);
     };
-    map_bands(out, bands, blend, band_acceleration, band_scale, out);
+    map_bands(out, bands, keep_deeper_cut, band_acceleration, band_scale, out);
 }

@@ -5,7 +5,7 @@
 namespace tav {
 namespace {
 
-constexpr tav_gmx_db16 kMaxBandGain = 480;
+constexpr tav_gmx_db16 kMaxBandGain = db16_from_db(30);
 
 // Without its compressor the leveller only takes back the rise from the input to the output target, and 0.75 dB more.
 float cut_floor(bool compressor_enable, const tav_gmx_pvt_sysgains& gains) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dynamics/leveller/volume_modeler.h"
+#include "signal/blend.h"
 
 using namespace tav;
 
@@ -112,10 +113,10 @@ float run_agc(const State& state, const Tuning& tuning, const tav_gmx_pvt_drc_cu
 tav_gmx_pvt_drc_curve adapted_curve(const LevelerControls& controls, float adapt_weight) {
     tav_gmx_pvt_drc_curve curve = *controls.curve;
     if (const tav_gmx_pvt_drc_curve* agc = controls.agc_curve) {
-        const auto blend = [=](float own, float agcs) { return adapt_weight * own + (1.0f - adapt_weight) * agcs; };
-        TAV_GMX_PVT_volume_and_ieq_update_drc_cut_params(blend(curve.null_top, agc->null_top),
-                                                         blend(curve.cut_slope + 1.0f, agc->cut_slope + 1.0f),
-                                                         curve.cut_start - curve.null_top, &curve);
+        TAV_GMX_PVT_volume_and_ieq_update_drc_cut_params(
+            blend(adapt_weight, curve.null_top, agc->null_top),
+            blend(adapt_weight, curve.cut_slope + 1.0f, agc->cut_slope + 1.0f), curve.cut_start - curve.null_top,
+            &curve);
     }
     return curve;
 }

@@ -7,8 +7,6 @@ using namespace tav;
 
 namespace {
 
-constexpr tav_gmx_db16 kLowestThreshold = -130 * 16;
-constexpr int32_t kFullTimbrePreservation = 16;
 constexpr int32_t kDefaultDistortionSlope = 8;
 
 template <size_t Count>
@@ -27,7 +25,7 @@ RegulatorSettings<tav_gmx_pvt_log_gain> to_active(const RegulatorSettings<tav_gm
         .enable = requested.enable,
         .speaker_distortion_enable = requested.speaker_distortion_enable,
         .sibilance_enable = requested.sibilance_enable,
-        .timbre_preservation = static_cast<float>(requested.timbre_preservation) / kFullTimbrePreservation,
+        .timbre_preservation = share_from_amount(requested.timbre_preservation),
         .overdrive = log_gain_from_db16(requested.overdrive),
         .distortion_slope = log_gain_from_db16(requested.distortion_slope),
         .stress_count = requested.stress_count,
@@ -51,11 +49,11 @@ void TAV_GMX_PVT_tav_pvt_regulator_params_init(tav_gmx_pvt_regulator_params* par
     *params = {};
     params->band_centres = band_centres;
     params->band_count = band_count;
-    params->requested.timbre_preservation = kFullTimbrePreservation;
+    params->requested.timbre_preservation = kFullAmount;
     params->requested.distortion_slope = kDefaultDistortionSlope;
 
-    constexpr std::array<int32_t, 2> kWholeRangeHz = {20, 20000};
-    constexpr std::array<tav_gmx_db16, 2> kLow = {-12 * 16, -12 * 16};
+    constexpr std::array<int32_t, 2> kWholeRangeHz = {kLowestAudibleHz, kHighestAudibleHz};
+    constexpr std::array<tav_gmx_db16, 2> kLow = {db16_from_db(-12), db16_from_db(-12)};
     constexpr std::array<int32_t, 2> kZeros{};
     for (const RegulatorSet set : {RegulatorSet::kMain, RegulatorSet::kWoofer}) {
         TAV_GMX_PVT_regulator_configure(params, kWholeRangeHz.size(), kWholeRangeHz.data(), kLow.data(), kZeros.data(),
@@ -82,9 +80,8 @@ void TAV_GMX_PVT_regulator_configure(tav_gmx_pvt_regulator_params* params, uint3
     tav_gmx_pvt_interp& interp = params->interp;
     if (!accept_band_set(interp, params->band_centres, params->band_count, frequencies, count)) return;
     auto& tuning = set == RegulatorSet::kWoofer ? params->requested.woofer : params->requested.main;
-    params->changed |= TAV_GMX_PVT_tav_interp_int_test(&interp, tuning.low.data(), low_thresholds, kLowestThreshold, 0);
-    params->changed |=
-        TAV_GMX_PVT_tav_interp_int_test(&interp, tuning.high.data(), high_thresholds, kLowestThreshold, 0);
+    params->changed |= TAV_GMX_PVT_tav_interp_int_test(&interp, tuning.low.data(), low_thresholds, kDb16Silence, 0);
+    params->changed |= TAV_GMX_PVT_tav_interp_int_test(&interp, tuning.high.data(), high_thresholds, kDb16Silence, 0);
     params->changed |= TAV_GMX_PVT_tav_interp_boolean_test(&interp, tuning.isolated.data(), isolated);
 }
 

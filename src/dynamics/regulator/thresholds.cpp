@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "signal/blend.h"
+
 namespace tav {
 namespace {
 
@@ -21,8 +23,8 @@ float next_headroom(const HeadroomCoefs& coefs, float headroom, float stress) {
     if (stress < kToleratedStress) {
         return headroom + (stress - kToleratedStress) * (headroom <= kLowHeadroom ? coefs.slow_fall : coefs.fast_fall);
     }
-    const float blend = std::clamp((headroom - kLowHeadroom) * kGoalBlendSlope, 0.0f, 1.0f);
-    return coefs.recovery.step(headroom, kFullHeadroom * blend + kFirstGoal * (1.0f - blend));
+    const float recovered = std::clamp((headroom - kLowHeadroom) * kGoalBlendSlope, 0.0f, 1.0f);
+    return coefs.recovery.step(headroom, blend(recovered, kFullHeadroom, kFirstGoal));
 }
 
 // The deeper of the two cuts, at half scale.
@@ -118,7 +120,7 @@ void TAV_GMX_PVT_arle_constrain_compressor_threshold(uint32_t band_count, const 
         float& lower = knees->lower[band];
         const float new_upper = isolated[band] ? upper : std::min(upper, 0.5f * slow_excitations[band] - common);
         const float new_lower = std::min(lower + (new_upper - upper), new_upper - kNarrowestKnee);
-        upper = weight * new_upper + (1.0f - weight) * upper;
-        lower = weight * new_lower + (1.0f - weight) * lower;
+        upper = blend(weight, new_upper, upper);
+        lower = blend(weight, new_lower, lower);
     }
 }

@@ -19,7 +19,6 @@ constexpr uint32_t kLegacyClipScratchBytes = 2694;
 
 constexpr float kClipGain = 0.5f;
 constexpr float kCueGain = 1.0f / 64;
-constexpr float kUndecided = 0.5f;
 
 // The first value of a clip is its mean log energy, divided by 32.
 constexpr float kLogEnergyGain = 1.0f / 32;

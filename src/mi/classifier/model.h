@@ -35,6 +35,9 @@ enum Model : uint32_t {
     kModels,
 };
 
+// The probability that speaks neither for nor against a class.
+inline constexpr float kUndecided = 0.5f;
+
 struct Verdict {
     float probability;
     float stump_sum;

@@ -1,5 +1,7 @@
 #include "mi/classifier/music_refinement.h"
 
+#include "signal/blend.h"
+
 namespace tav::mi {
 
 namespace {
@@ -12,7 +14,6 @@ constexpr float kSureMusic = 0.95f;
 constexpr float kMaxMusicLead = 0.4125f;
 constexpr float kMarginalMusicLead = 0.2875f;
 constexpr float kSureRefinement = 0.9f;
-constexpr float kUndecided = 0.5f;
 
 // About 4 s. The gain is 1 - 0.99 as floats have it.
 constexpr float kTrackerPole = 0.99f;
@@ -20,8 +21,6 @@ constexpr float kTrackerGain = 0.00999999046f;
 constexpr float kTrustSlope = 0.575f;
 // About 11 s.
 constexpr int32_t kRampClips = 256;
-
-float blend(float from, float to, float amount) { return (1.0f - amount) * from + amount * to; }
 
 struct Proposal {
     float strength;
@@ -33,7 +32,7 @@ Proposal propose(const FirstStage& first, const tav_gmx_pvt_adaboost_model& mode
     if (!(first.music < kSureMusic && music_lead < kMaxMusicLead)) return {kUndecided, false};
     float strength = evaluate(model, features).probability;
     if (music_lead > kMarginalMusicLead) {
-        strength = blend(strength, kUndecided, (music_lead - kMarginalMusicLead) / kMargin);
+        strength = blend((music_lead - kMarginalMusicLead) / kMargin, kUndecided, strength);
     }
     return {strength, strength >= kSureRefinement};
 }
@@ -52,14 +51,14 @@ float MusicRefinement::refine(const FirstStage& first, const tav_gmx_pvt_adaboos
     const Proposal proposal = propose(first, model, features);
     const float raised = first.music + (1.0f - first.music) * proposal.strength;
     const float belief = proposal.is_sure ? 1.0f : std::min(2.0f * (raised - first.music), 1.0f);
-    track(blend(first.music, raised, belief));
+    track(blend(belief, raised, first.music));
     ramp_clips_ = std::min(ramp_clips_ + 1, kRampClips);
 
     const float trust = falling_logistic(-kTrustSlope * (recent_music_ - kUndecided));
     const float ramp = static_cast<float>(ramp_clips_) / kRampClips;
-    const float refined = blend(first.music, raised, trust + belief * (1.0f - trust) * proposal.strength * ramp);
+    const float refined = blend(trust + belief * (1.0f - trust) * proposal.strength * ramp, raised, first.music);
     const float background_lead = first.background() - first.foreground();
-    return background_lead > 0.0f ? blend(refined, first.music, background_lead / kMargin) : refined;
+    return background_lead > 0.0f ? blend(background_lead / kMargin, first.music, refined) : refined;
 }
 
 }  // namespace tav::mi

@@ -12,7 +12,6 @@ namespace {
 
 using Envelopes = std::array<BinRow, kFrameSlots>;
 
-constexpr float kPowerFloor = 1e-11f;
 constexpr uint32_t kMaxLagSlots = 2;
 
 // Of four bins, with `late` taken `lag` slots after `early`.

@@ -9,6 +9,8 @@
 namespace tav::mi {
 
 inline constexpr uint32_t kPhaseBins = 18;
+// A bin with less power is silent.
+inline constexpr float kPowerFloor = 1e-11f;
 
 struct ChannelRelations {
     BinRow level_difference;  // from kPhaseBins on: log10 of left power over right power

@@ -61,7 +61,6 @@ constexpr float kCellsPerCoherence = 10.0f;
 // The outermost cells begin at 0.8 ms, a little more than a head can delay.
 constexpr float kTimeCellsPerSecond = 18750.0f;
 
-constexpr float kPowerFloor = 1e-11f;
 constexpr int32_t kMaxPowerExponent = 24;
 
 struct Work {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "signal/blend.h"
+
+using namespace tav;
 using namespace tav::mi;
 
 namespace {
@@ -56,11 +59,11 @@ float boost_music(LegacyMapping& legacy, const MappingTiming& timing, float musi
 }
 
 void follow_peak(float& smoothed, float input, float release_pole) {
-    smoothed = input > smoothed ? input : one_pole(smoothed, input, release_pole);
+    smoothed = input > smoothed ? input : blend(release_pole, smoothed, input);
 }
 
 float follow_slowly(float& smoothed, float input, const MappingTiming& timing) {
-    return smoothed = one_pole(smoothed, input, input > smoothed ? timing.rising_pole : timing.falling_pole);
+    return smoothed = blend(input > smoothed ? timing.rising_pole : timing.falling_pole, smoothed, input);
 }
 
 // Squared, a weak rival takes little away.
@@ -95,7 +98,7 @@ void tav::mi::smooth(Mapping& mapping, const tav_gmx_pvt_mi_confidences& confide
 
     // Deliberately the opposite of the classifier's gate: only the undecided 0.5 gets through, never the model's word.
     if (std::max(legacy.last_speech, legacy.last_music) < std::max(confidences.class3, confidences.class2)) {
-        legacy.second_stage = one_pole(legacy.second_stage, confidences.second_stage, release_pole);
+        legacy.second_stage = blend(release_pole, legacy.second_stage, confidences.second_stage);
     }
 }
 
@@ -114,7 +117,7 @@ float TAV_GMX_PVT_get_zv_event_weight(Mapping* mapping) {
     const float voice_chat = legacy.voice_chat.update(legacy.second_stage, mapping->timing.voice_chat);
     const float for_programme = 1.0f - legacy.class3 * (1.0f - legacy.speech);
     const float for_voice_chat = 1.0f - std::max(legacy.class3, legacy.class2);
-    return (1.0f - voice_chat) * for_programme + voice_chat * for_voice_chat;
+    return blend(voice_chat, for_voice_chat, for_programme);
 }
 
 float TAV_GMX_PVT_get_deq_event_weight(Mapping* mapping) {
@@ -131,7 +134,7 @@ float TAV_GMX_PVT_get_adaptive_profile_weight(Mapping* mapping) {
 float TAV_GMX_PVT_get_adaptive_virtualizer_amount_event_weight(Mapping* mapping) {
     LegacyMapping& legacy = mapping->legacy;
     const float music = music_without(legacy, std::max({legacy.speech, legacy.class3, legacy.class2}));
-    legacy.virtualizer_music = one_pole(legacy.virtualizer_music, music, mapping->timing.virtualizer_pole);
+    legacy.virtualizer_music = blend(mapping->timing.virtualizer_pole, legacy.virtualizer_music, music);
     return 1.0f - virtualizer_curve(legacy.virtualizer_music);
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
+#include "signal/blend.h"
+
 namespace tav::mi {
 
 namespace {
@@ -23,7 +26,7 @@ constexpr int32_t kTurnOnStep = 4;
 
 int32_t hold_ticks(float evidence, float hold) {
     const float share = std::fabs(kEven - evidence) * -hold + hold;
-    return std::min(static_cast<int32_t>(std::floor(share * 32768.0f)), int32_t{INT16_MAX});
+    return std::min(static_cast<int32_t>(std::floor(share * kQ15One)), int32_t{INT16_MAX});
 }
 
 int32_t voice_chat_hold(float evidence, float hold) { return hold_ticks(evidence, hold) >> 3; }
@@ -43,7 +46,7 @@ float VoiceChatSwitch::update(float confidence, SwitchTiming timing) {
     } else if (is_on_ ? evidence_ < kConsiderOff : evidence_ > kConsiderOn) {
         blocks_left_ = voice_chat_hold(evidence_, timing.hold);
     }
-    return weight_ = one_pole(weight_, is_on_ ? 1.0f : 0.0f, timing.pole);
+    return weight_ = blend(timing.pole, weight_, is_on_ ? 1.0f : 0.0f);
 }
 
 void BinauralSwitch::advance(float confidence, float hold) {
@@ -72,7 +75,7 @@ void BinauralSwitch::advance(float confidence, float hold) {
 float BinauralSwitch::update(float confidence, SwitchTiming timing) {
     advance(confidence, timing.hold);
     const bool is_on = phase_ == Phase::kOn || phase_ == Phase::kTurningOff;
-    return weight_ = one_pole(weight_, is_on ? 1.0f : 0.0f, timing.pole);
+    return weight_ = blend(timing.pole, weight_, is_on ? 1.0f : 0.0f);
 }
 
 }  // namespace tav::mi

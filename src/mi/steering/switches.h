@@ -42,6 +42,4 @@ private:
     float weight_ = 0.0f;
 };
 
-constexpr float one_pole(float state, float input, float pole) { return pole * state + (1.0f - pole) * input; }
-
 }  // namespace tav::mi

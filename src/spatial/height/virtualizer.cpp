@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/arena.h"
+#include "base/numbers.h"
 #include "dsp/complex_math.h"
 #include "signal/bands.h"
 #include "signal/rows.h"
@@ -12,9 +13,6 @@ using namespace tav;
 using namespace tav::height;
 
 namespace {
-
-constexpr uint32_t kEars = 2;
-constexpr float kHalfPower = 0.70710677f;
 
 constexpr int32_t kNearestDistance = 4;
 constexpr float kDistanceUnit = 0.0625f;
@@ -90,7 +88,7 @@ void TAV_GMX_PVT_calculate_hrtf_and_fdn_downmix_gains(int32_t distance, float* h
     const float units = static_cast<float>(distance) * kDistanceUnit;
     const float level = 1.0f / std::sqrt(0.5f + 0.5f * kRoomPower * units * units);
     *hrtf_gain = distance == kNearestDistance ? 1.0f : kNearestLevel * level;
-    *fdn_gain = units * kHalfPower * level;
+    *fdn_gain = units * kRootHalf * level;
 }
 
 void hp_height_hrtf_and_fdn_downmix_process(const clvec_buffer* slot, const clvec_buffer* work,
@@ -111,7 +109,7 @@ void hp_height_hrtf_and_fdn_downmix_process(const clvec_buffer* slot, const clve
             in_both_ears += head(2 * pair + 1) * (a + b);
             between_the_ears += head(2 * pair + 2) * (a - b);
         }
-        in_both_ears = in_both_ears * hrtf_gain + input(kLfe) * kHalfPower;
+        in_both_ears = in_both_ears * hrtf_gain + input(kLfe) * kRootHalf;
         between_the_ears = between_the_ears * hrtf_gain;
         (in_both_ears + between_the_ears).store(row_of(*slot, kDirectChannels[kLeft]) + bin);
         (in_both_ears - between_the_ears).store(row_of(*slot, kDirectChannels[kRight]) + bin);

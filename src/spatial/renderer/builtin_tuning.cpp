@@ -1,5 +1,6 @@
 // The built-in tunings. Every value is one that a blob can hold exactly.
 #include "base/const_math.h"
+#include "base/numbers.h"
 #include "spatial/renderer/pan_vector.h"
 #include "spatial/renderer/tables/head_model.h"
 #include "spatial/renderer/tables/room.h"
@@ -10,8 +11,6 @@ using namespace tav::renderer;
 
 namespace {
 
-constexpr float q15(int32_t value) { return static_cast<float>(value) * 0x1p-15f; }
-
 constexpr int32_t kBasisExponent = 3;
 
 // The room
@@ -20,7 +19,7 @@ template <size_t Bins, size_t Coefficients>
 constexpr auto grouped(const int16_t (&rows)[Bins][Coefficients]) {
     std::array<float, kRowBins * Coefficients> values{};
     for (size_t bin = 0; bin < Bins; ++bin) {
-        for (size_t i = 0; i < Coefficients; ++i) values[grouped_index(bin, i, Coefficients)] = q15(rows[bin][i]);
+        for (size_t i = 0; i < Coefficients; ++i) values[grouped_index(bin, i, Coefficients)] = from_q15(rows[bin][i]);
     }
     return values;
 }
@@ -81,8 +80,8 @@ constexpr Basis basis(const int16_t (&real)[kBins][kPanTerms], const int16_t (&i
     Basis ears{};
     const auto set = [&](size_t bin, size_t term, size_t part, int32_t word) {
         const size_t index = grouped_index(bin, 2 * term + part, 2 * kPanTerms);
-        ears.left[index] = q15(word << kBasisExponent);
-        ears.right[index] = q15(kMirrorSigns[term] * word << kBasisExponent);
+        ears.left[index] = from_q15(word << kBasisExponent);
+        ears.right[index] = from_q15(kMirrorSigns[term] * word << kBasisExponent);
     };
     for (size_t term = 0; term < kPanTerms; ++term) {
         for (size_t bin = 0; bin < kBins; ++bin) set(bin, term, 0, real[bin][term]);
@@ -99,43 +98,43 @@ constexpr auto kIdentity =
     const_math::tabulate<float, kPanTerms * kPanTerms>([](size_t i) { return i / kPanTerms == i % kPanTerms; });
 
 // tools/design_head_model.py fits the basis around these two.
-constexpr float kEarOffset = q15(2526);
+constexpr float kEarOffset = from_q15(2526);
 constexpr std::array<int32_t, kPanTerms> kLeftDetour = {
     0, 0, -8880, 0,     0, 2874, 0,     0, 1318,   0, 13188, 0,   0,    -1772, -3178, 0,    0,    1096,
     0, 0, -6218, -3088, 0, 0,    -8540, 0, -13306, 0, 0,     154, 4178, 0,     0,     2662, -894, 0};
 
-constexpr auto kLeftPath = const_math::tabulate<float, kPanTerms>([](size_t i) { return q15(kLeftDetour[i]); });
-constexpr auto kRightPath = const_math::tabulate<float, kPanTerms>([](size_t i) { return q15(-kLeftDetour[i]); });
+constexpr auto kLeftPath = const_math::tabulate<float, kPanTerms>([](size_t i) { return from_q15(kLeftDetour[i]); });
+constexpr auto kRightPath = const_math::tabulate<float, kPanTerms>([](size_t i) { return from_q15(-kLeftDetour[i]); });
 
 // These walk along the bins' centre frequencies, in steps of 2 pi / 1024.
 constexpr std::array<uint32_t, 20> kPhaseStepTypes = {1, 2, 1, 2, 1, 1, 0, 1, 1, 0, 1, 2, 1, 2, 1, 0, 1, 1, 0, 0};
 constexpr std::array<int32_t, 11> kPhaseStepSizes = {1, 2, 2, 1, 2, 1, 3, 4, 4, 2, 8};
 constexpr auto kPhaseSteps =
-    const_math::tabulate<float, kPhaseStepSizes.size()>([](size_t i) { return q15(-201 * kPhaseStepSizes[i]); });
+    const_math::tabulate<float, kPhaseStepSizes.size()>([](size_t i) { return from_q15(-201 * kPhaseStepSizes[i]); });
 
 constexpr tav_gmx_pvt_corvane_group_coefs cube(Bounds bounds, int32_t delay_scale, int32_t ear_offset_scale,
                                                int32_t size, int32_t min_distance) {
-    return {bounds,    bounds,    bounds,    q15(delay_scale), q15(ear_offset_scale),
-            q15(size), q15(size), q15(size), q15(min_distance)};
+    return {bounds,         bounds,         bounds,         from_q15(delay_scale), from_q15(ear_offset_scale),
+            from_q15(size), from_q15(size), from_q15(size), from_q15(min_distance)};
 }
 
-constexpr Bounds kWholeRange = {-1.0f, q15(32767)};
+constexpr Bounds kWholeRange = {-1.0f, from_q15(32767)};
 
 // The front wall of the three binaural groups is 1.0, 6.4 and 2.2 m away.
 constexpr std::array kDefaultGroupCoefs = {
     cube(kWholeRange, 32768, 32767, 32767, 3277),
     cube(kWholeRange, 56812, 18900, 18900, 1890),
-    cube({q15(-18900), q15(18900)}, 363696, 2952, 18900, 295),
+    cube({from_q15(-18900), from_q15(18900)}, 363696, 2952, 18900, 295),
     cube(kWholeRange, 124604, 8617, 18900, 862),
 };
 
 constexpr PcaTuning head(uint32_t rate, const Basis& ears, int32_t distance_gain_coef, uint32_t room_hold_slots) {
-    return {.distance_scale = q15(32767),
-            .distance_gain_coef = q15(distance_gain_coef),
+    return {.distance_scale = from_q15(32767),
+            .distance_gain_coef = from_q15(distance_gain_coef),
             .pos_warp = 0,
             .room_hold_slots = room_hold_slots,
             .default_group_coefs = kDefaultGroupCoefs,
-            .group_base = {0.25f, 0.25f, 0.0f, 0.0f, 0.0f, q15(13111), q15(13111), q15(13111)},
+            .group_base = {0.25f, 0.25f, 0.0f, 0.0f, 0.0f, from_q15(13111), from_q15(13111), from_q15(13111)},
             .sh_to_pc_left = kIdentity.data(),
             .sh_to_pc_right = kIdentity.data(),
             .path_sh_left = kLeftPath.data(),

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <numeric>
 
+#include "base/numbers.h"
+
 namespace tav::renderer {
 namespace {
 
 using GroupCoefs = tav_gmx_pvt_corvane_group_coefs;
 
 constexpr float kSecondsPerMetre = 0.0029129044f;
-// What each ear gets of a source inside the head: a little under kEqualPower, on purpose.
+// What each ear gets of a source inside the head: a little under kRootHalf, on purpose.
 constexpr float kInsideGain = 0.707f;
 
 template <typename T>
@@ -61,7 +63,7 @@ Ears<float> level_weights(const PcaTuning& pca, const GroupCoefs& set, Vector3 d
     const Ears<EarView> views = ear_views(direction, distance, pca.level_ear_offset * set.ear_offset_scale);
     const auto [left, right] = path_lengths(pca, views, pca.level_path_scale * set.ear_offset_scale);
     const float norm = std::sqrt(left * left + right * right);
-    if (norm == 0.0f) return {kEqualPower, kEqualPower};
+    if (norm == 0.0f) return {kRootHalf, kRootHalf};
     return {right / norm, left / norm};
 }
 

@@ -15,9 +15,6 @@
 
 namespace tav::renderer {
 
-// The gain of each ear when a source has no side.
-inline constexpr float kEqualPower = 0.70710677f;
-
 struct InterauralDelay {
     float samples;
     bool left_lags;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "base/numbers.h"
 
 namespace tav::renderer {
 namespace {
 
-constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
+constexpr float kQuarterTurn = kPi / 2;
 constexpr float kShortestDelaySeconds = 1e-6f;
 // The leak falls from a half at 0 Hz to this floor.
 constexpr float kLeakFloor = 0.01f;
@@ -62,7 +63,7 @@ void pan_with_crossfeed(const PcaTuning& pca, const tav_gmx_pvt_corvane_group_co
 
     // The place stands in for a direction although it is no unit vector: the crossfeed is tuned that way.
     const float delay_seconds = interaural_delay(pca, set, place, range).samples * rate.inv_sample_rate;
-    if (delay_seconds <= kShortestDelaySeconds) return fill_flat(left_ear, right_ear, {kEqualPower, kEqualPower});
+    if (delay_seconds <= kShortestDelaySeconds) return fill_flat(left_ear, right_ear, {kRootHalf, kRootHalf});
 
     const Gains panned = sine_law(place.left, gain);
     fill(left_ear, right_ear, [&](uint32_t bin) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/numbers.h"
+
 namespace tav::renderer {
 namespace {
 
@@ -30,8 +32,7 @@ float factor_into(Bounds bounds, float coordinate) {
 }  // namespace
 
 Position position_of(const tav_gmx_pvt_corvane_object& object, const tav_gmx_pvt_corvane_group_coefs& set, bool warp) {
-    const auto fraction = [](int32_t q15) { return static_cast<float>(q15) * 0x1p-15f; };
-    Vector3 point = {1.0f - 2.0f * fraction(object.y), 1.0f - 2.0f * fraction(object.x), fraction(object.z)};
+    Vector3 point = {1.0f - 2.0f * from_q15(object.y), 1.0f - 2.0f * from_q15(object.x), from_q15(object.z)};
     if (warp) point = cube_to_ball(point);
     point = {point.front * set.front_scale, point.left * set.left_scale, point.up * set.up_scale};
     point = point * std::min({1.0f, factor_into(set.front_bounds, point.front),

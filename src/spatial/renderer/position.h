@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/numbers.h"
 #include "spatial/renderer/group_coefs.h"
 #include "spatial/renderer/object.h"
 #include "spatial/renderer/pan_vector.h"
@@ -12,7 +13,7 @@ namespace tav::renderer {
 
 // Q14, row-major. Its transpose turns (front, left, up).
 using HeadRotation = std::array<int32_t, 9>;
-inline constexpr HeadRotation kHeadStraight = {16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
+inline constexpr HeadRotation kHeadStraight = {kQ14One, 0, 0, 0, kQ14One, 0, 0, 0, kQ14One};
 
 struct Position {
     Vector3 vector;

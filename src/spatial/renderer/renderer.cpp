@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/arena.h"
+#include "base/numbers.h"
 #include "signal/layout.h"
 
 using namespace tav;
@@ -87,7 +88,7 @@ void TAV_GMX_PVT_corvane_near_is_anechoic_set(State* state, int32_t value) { sta
 
 void TAV_GMX_PVT_corvane_source_dist_set(State* state, const int32_t* distances) {
     if (distances) {
-        const auto value = [&](size_t i) { return static_cast<float>(distances[i]) * 0x1p-15f; };
+        const auto value = [&](size_t i) { return from_q15(distances[i]); };
         state->direct->source_distance = {value(0), value(1), {value(2), value(3), value(4)}};
     }
     state->direct->group_coefs_valid = distances != nullptr;

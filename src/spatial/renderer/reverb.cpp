@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "base/arena.h"
+#include "base/numbers.h"
 #include "signal/layout.h"
 
 using namespace tav;
@@ -14,8 +15,7 @@ namespace {
 
 using Reverb = tav_gmx_pvt_vx7_fdn;
 
-constexpr uint32_t kEars = 2;
-constexpr float kOneLineGain = 0.70710677f;
+constexpr float kOneLineGain = kRootHalf;
 
 uint32_t bins_of(const RoomTuning& room) { return std::min(room.num_bands, kBins); }
 

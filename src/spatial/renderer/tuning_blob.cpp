@@ -7,6 +7,7 @@
 
 #include "base/arena.h"
 #include "base/float_bits.h"
+#include "base/numbers.h"
 #include "spatial/renderer/pan_vector.h"
 
 using namespace tav;
@@ -45,7 +46,7 @@ public:
     // Within this range every scaled value is finite.
     int32_t exponent(int32_t low = kMinExponent) { return word_within(low, kMaxExponent); }
 
-    float q15(int32_t exponent = 0) { return static_cast<float>(word()) * 0x1p-15f * power_of_two(exponent); }
+    float q15(int32_t exponent = 0) { return from_q15(word()) * power_of_two(exponent); }
 
     const uint32_t* integers(uint32_t count, int32_t low, int32_t high) {
         return array<uint32_t>(count, [&] { return word_within(low, high); });

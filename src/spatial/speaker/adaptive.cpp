@@ -6,6 +6,7 @@
 #include "base/arena.h"
 #include "dsp/complex_math.h"
 #include "signal/bands.h"
+#include "signal/blend.h"
 #include "signal/layout.h"
 #include "signal/rows.h"
 
@@ -88,9 +89,7 @@ void correct_levels(tav_gmx_pvt_asv& state, const CrosstalkEnergies<BinValues>& 
             sums.speakers += static_cast<double>(energies.speakers[bin]);
             sums.ears += static_cast<double>(energies.ears[bin]);
         }
-        const auto follow = [=](float held, double sum) {
-            return (1.0f - smoothing) * static_cast<float>(sum) + smoothing * held;
-        };
+        const auto follow = [=](float held, double sum) { return blend(smoothing, held, static_cast<float>(sum)); };
         CrosstalkEnergies<float>& held = state.smoothed[band];
         held = {follow(held.input, sums.input), follow(held.speakers, sums.speakers), follow(held.ears, sums.ears)};
 

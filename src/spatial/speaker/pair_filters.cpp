@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "base/arena.h"
 #include "base/const_math.h"
+#include "base/numbers.h"
 #include "dsp/complex_math.h"
 #include "signal/fast_math.h"
 
 using namespace tav;
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // The head has a radius of 9 cm.
 constexpr float kShadowCornerTerm = 476.3889f;  // the speed of sound over 8 radii

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "base/arena.h"
+#include "base/float_bits.h"
 #include "dsp/complex_math.h"
+#include "signal/blend.h"
 
 using namespace tav;
 
@@ -40,9 +41,7 @@ void measure(const vmr_complex* first, const vmr_complex* second, uint32_t start
 }
 
 float follow(float& held, float energy, float smoothing) {
-    held = smoothing * held + (1.0f - smoothing) * energy;
-    if (held < std::numeric_limits<float>::min()) held = 0.0f;
-    return held;
+    return held = flush_subnormal(blend(smoothing, held, energy));
 }
 
 // A band with a side and no mid at all gets the largest share, on purpose: it has no mid to share.

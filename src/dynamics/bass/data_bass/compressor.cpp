@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dynamics/bass/data_bass/wet_path.h"
+#include "signal/blend.h"
 
 using namespace tav;
 
@@ -12,7 +13,6 @@ using Samples = std::array<float, kWetSamples>;
 
 constexpr float kDbPerLevel = 256.0f;
 constexpr float kDbPerGain = 2048.0f;
-constexpr float kDbPerLogUnit = 130.0f;
 constexpr float kOctavesPerGain = 340.16544f;
 
 float level_from_amplitude(float amplitude) {
@@ -37,7 +37,7 @@ void detect(const WetRow& row, const tav_gmx_pvt_data_bass_coefs& coefs, float& 
     Samples magnitudes;
     for (uint32_t n = 0; n < kWetSamples; n += kLanes) sqrt(power(row.load(n) * unshift)).store(&magnitudes[n]);
     for (uint32_t n = 0; n < kWetSamples; ++n) {
-        level = coefs.comp_detect_coef * level + (1.0f - coefs.comp_detect_coef) * magnitudes[n];
+        level = blend(coefs.comp_detect_coef, level, magnitudes[n]);
         loudest[n] = std::max(loudest[n], level);
     }
 }
@@ -53,7 +53,7 @@ Samples smooth_gains(const Samples& loudest, const tav_gmx_pvt_data_bass_coefs& 
             target = static_gain(coefs, peak);
         }
         const float keep = target < gain ? coefs.comp_fall_coef : coefs.comp_rise_coef;
-        gains[n] = gain = gain * keep + (1.0f - keep) * target;
+        gains[n] = gain = blend(keep, gain, target);
     }
     return gains;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/numbers.h"
 #include "dsp/filterbank/modulated.h"
 #include "dsp/filterbank/nyquist_filters.h"
 #include "dynamics/bass/data_bass/params.h"
@@ -27,7 +28,7 @@ using SynthesisLine = std::array<vmr_complex, kInterpolatorTaps - kWetSamplesPer
 
 // One channel's wet path, at rest.
 struct DataBassChannel {
-    static constexpr float kRestingEnvelope = 0.70710677f;
+    static constexpr float kRestingEnvelope = kRootHalf;
 
     std::array<float, kSourceBands> envelopes =
         const_math::tabulate<float, kSourceBands>([](size_t) { return kRestingEnvelope; });

@@ -35,11 +35,9 @@ constexpr int32_t kMaxGainShift = 12;
 constexpr float kSixteenth = 1.0f / 16;
 
 // Below this gain the fourth harmonic is not worth making.
-constexpr tav_gmx_db16 kAudibleFourthHarmonic = -224;
+constexpr tav_gmx_db16 kAudibleFourthHarmonic = db16_from_db(-14);
 
 constexpr int32_t kDetectorMs = 2;
-
-float linear_from_db16(tav_gmx_db16 gain) { return linear_from_log_gain(log_gain_from_db16(gain)); }
 
 float one_pole_coef(int32_t ms, float rate) {
     constexpr float kLog2E = 1.442695f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/numbers.h"
 #include "dsp/complex_math.h"
 #include "dynamics/bass/virtual_bass/transposer.h"
 
@@ -11,7 +12,6 @@ using namespace tav;
 
 namespace {
 
-constexpr float kRootHalf = 0.70710677f;
 constexpr std::array<vmr_complex, kHarmonicOrders> kOrderPhases = {
     {{kRootHalf, kRootHalf}, {0.0f, 1.0f}, {-kRootHalf, kRootHalf}}};
 

@@ -49,7 +49,7 @@ void commit_gains(Params& params) {
     commit(params.overall_gain, params.subgains, params.slope);
     std::ranges::transform(params.subgains.active, params.active.order_gains.begin(), [&](tav_gmx_db16 subgain) {
         const tav_gmx_db16 gain = std::clamp(params.overall_gain.active + subgain, kMinOrderGain, kMaxOrderGain);
-        return linear_from_log_gain(log_gain_from_db16(gain));
+        return linear_from_db16(gain);
     });
     const auto& [at_32k, at_44k, at_48k] = TAV_GMX_PVT_AAA_TAV_GMX_SLOPE_GAIN_TAB_INFO;
     const auto& rows = for_base_rate(params.base_rate, at_32k, at_44k, at_48k);

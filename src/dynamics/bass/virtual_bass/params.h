@@ -13,8 +13,8 @@ namespace tav {
 inline constexpr uint32_t kMaxSourceHz = 270;
 
 // Of a sub-gain, and of its sum with the overall gain.
-inline constexpr tav_gmx_db16 kMinOrderGain = -480;
-inline constexpr tav_gmx_db16 kMaxOrderGain = 96;
+inline constexpr tav_gmx_db16 kMinOrderGain = db16_from_db(-30);
+inline constexpr tav_gmx_db16 kMaxOrderGain = db16_from_db(6);
 
 }  // namespace tav
 

@@ -1,6 +1,7 @@
 #include "dynamics/bass/virtual_bass/tables.h"
 
 #include "base/const_math.h"
+#include "base/numbers.h"
 #include "dynamics/bass/virtual_bass/params.h"
 #include "signal/bands.h"
 
@@ -9,8 +10,6 @@ using namespace tav;
 namespace {
 
 using Coefs = tav_gmx_pvt_virtual_bass_coefs;
-
-constexpr float kRootHalf = 0.70710677f;
 
 template <size_t Count>
 constexpr std::array<vmr_complex, Count> delay_factors(double first_bin) {

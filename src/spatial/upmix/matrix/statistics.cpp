@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "base/arena.h"
+#include "base/float_bits.h"
+#include "signal/blend.h"
 
 using namespace tav;
 
@@ -36,11 +37,7 @@ BandSums sum_band(ChannelRows left, ChannelRows right, uint32_t slots, uint32_t 
             static_cast<float>(2 * cross_imag)};
 }
 
-// Ends at zero, not among the subnormals.
-void follow(float& smoothed, float value, float weight) {
-    const float next = weight * value + (1 - weight) * smoothed;
-    smoothed = std::fabs(next) < std::numeric_limits<float>::min() ? 0 : next;
-}
+void follow(float& smoothed, float value, float weight) { smoothed = flush_subnormal(blend(weight, value, smoothed)); }
 
 // Steering gives way to the passive matrix as a source nears the top, but not as it nears the bottom (L = -jR). There
 // the passive outputs cancel in their sum, and matching its energy would raise them by as much as 34 dB.

@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <numeric>
 
 #include "base/arena.h"
+#include "base/numbers.h"
+#include "signal/blend.h"
 #include "signal/fast_math.h"
 #include "spatial/upmix/matrix/gains.h"
 #include "spatial/upmix/matrix/ring_pan.h"
@@ -11,9 +12,6 @@
 using namespace tav;
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kHalfSqrt2 = 0.70710677f;
 
 // Below this length a vector has no direction.
 constexpr float kShortestVector = 0x1p-10f;
@@ -40,7 +38,7 @@ CovarianceVector unit_vector(const CovarianceVector& v) {
 std::array<vmr_complex, 2> extraction_weights(const CovarianceVector& unit) {
     constexpr float kRoundingNoise = 1e-6f;
     const auto [y, x, z] = unit;
-    const float rear = std::clamp(-2 * kHalfSqrt2 * y, 0.0f, 1.0f);
+    const float rear = std::clamp(-2 * kRootHalf * y, 0.0f, 1.0f);
     const float turn = 2 * kPi * rear * rear * (0.75f - 0.5f * rear);
     const float c = std::cos(turn);
     const float s = std::sin(turn);
@@ -68,7 +66,7 @@ constexpr Knees kRoomBelow = {0.4f, 0.8f};
 
 Knees at_elevation(Knees ear_level, Knees pole, float elevation) {
     const float share = std::fabs(elevation);
-    return {ear_level.front * (1 - share) + pole.front * share, ear_level.rear * (1 - share) + pole.rear * share};
+    return {blend(share, pole.front, ear_level.front), blend(share, pole.rear, ear_level.rear)};
 }
 
 // Piecewise linear; the front and the back stay in place.
@@ -96,7 +94,7 @@ float quarter_arcsine(float x) {
 // Front, left and up of the point on a cube around the listener from which an encoder would have made this vector.
 Vector3 position_on_cube(const CovarianceVector& unit) {
     const float horizontal = std::sqrt(unit.balance * unit.balance + unit.in_phase * unit.in_phase);
-    const float extent = std::max({std::fabs(unit.quadrature), horizontal, kHalfSqrt2});
+    const float extent = std::max({std::fabs(unit.quadrature), horizontal, kRootHalf});
     const float radius = quarter_arcsine(horizontal / extent);
     const float elevation = unit.quadrature / extent;
 

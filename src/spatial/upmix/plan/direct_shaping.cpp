@@ -1,5 +1,6 @@
 #include "spatial/upmix/plan/direct_shaping.h"
 
+#include "base/numbers.h"
 #include "spatial/upmix/band_loops.h"
 
 using namespace tav;
@@ -12,8 +13,8 @@ struct CentreSplit {
     float side;
 };
 
-constexpr CentreSplit kAllToSides = {0, 0.70710677f};
-constexpr CentreSplit kHalfToSides = {0.70710677f, 0.5f};
+constexpr CentreSplit kAllToSides = {0, kRootHalf};
+constexpr CentreSplit kHalfToSides = {kRootHalf, 0.5f};
 constexpr CentreSplit kMostToSides = {0.30290547f, 0.6738873f};
 constexpr CentreSplit kEqualThirds = {0.5773503f, 0.5773503f};
 

@@ -1,5 +1,6 @@
 #include "spatial/upmix/plan/statistics.h"
 
+#include "signal/blend.h"
 #include "signal/fast_math.h"
 
 using namespace tav;
@@ -34,9 +35,7 @@ F4 onset_strength(F4 block_power, F4 slow_power) {
     return clamp(kPerOctaveOver6Db * fast_log2(kMinus3Db * rise), 0.0f, 1.0f);
 }
 
-void blend(float* smoothed, F4 keep, F4 value, F4 weight) {
-    (keep * F4::load(smoothed) + weight * value).store(smoothed);
-}
+void follow(float* smoothed, F4 value, F4 weight) { blend(weight, value, F4::load(smoothed)).store(smoothed); }
 
 }  // namespace
 
@@ -57,10 +56,9 @@ void TAV_GMX_PVT_ngcs_stats_run(tav_gmx_pvt_ngcs_stats* stats, ChannelRows a, Ch
         select(onset > held, onset, held * slow_decay).store(&stats->onset[band]);
 
         const F4 weight = F4::load(smoothing + band);
-        const F4 keep = 1.0f - weight;
-        blend(&stats->slow_power[band], slow_decay, total, 1.0f - slow_decay);
-        blend(&stats->power[band], keep, total, weight);
-        blend(&stats->difference[band], keep, aa - bb, weight);
-        blend(&stats->cross[band], keep, ab, weight);
+        blend(slow_decay, F4::load(&stats->slow_power[band]), total).store(&stats->slow_power[band]);
+        follow(&stats->power[band], total, weight);
+        follow(&stats->difference[band], aa - bb, weight);
+        follow(&stats->cross[band], ab, weight);
     }
 }
