@@ -1,9 +1,9 @@
 #include "dynamics/band_levels.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "dsp/complex_math.h"
+#include "signal/bin_loop.h"
 
 namespace tav {
 namespace {
@@ -13,10 +13,8 @@ constexpr float kLeastPower = 1e-19f;
 constexpr tav_gmx_pvt_log_gain kLeastAbsoluteLevel = log_gain_from_db(-180);
 constexpr tav_gmx_pvt_log_gain kHighestLevel = log_gain_from_db(30);
 
-using BinPowers = std::array<float, kRowBins>;
-
 template <uint32_t Slots>
-void add_powers_of_rows(BinPowers& powers, const vmr_complex* const* slot_rows) {
+void add_powers_of_rows(BinArray& powers, const vmr_complex* const* slot_rows) {
     std::array<const vmr_complex*, Slots> rows;
     std::copy_n(slot_rows, Slots, rows.begin());
     for (size_t bin = 0; bin < kRowBins; bin += kLanes) {
@@ -27,18 +25,14 @@ void add_powers_of_rows(BinPowers& powers, const vmr_complex* const* slot_rows) 
     }
 }
 
-void add_channel_power(BinPowers& powers, const vmr_complex* const* rows, uint32_t slots) {
+void add_channel_power(BinArray& powers, const vmr_complex* const* rows, uint32_t slots) {
     if (slots == kSlots) return add_powers_of_rows<kSlots>(powers, rows);
     for (uint32_t slot = 0; slot < slots; ++slot) add_powers_of_rows<1>(powers, rows + slot);
 }
 
-void write_levels(float* levels, const BinPowers& bin_powers, const uint32_t* band_ends,
+void write_levels(float* levels, const BinArray& bin_powers, const uint32_t* band_ends,
                   tav_gmx_pvt_log_gain reference) {
-    BandArray powers;
-    for (uint32_t band = 0; band < kMaxBands; ++band) {
-        const uint32_t start = band_start(band_ends, band);
-        powers[band] = std::accumulate(&bin_powers[start], &bin_powers[std::max(start, band_ends[band])], 0.0f);
-    }
+    const BandArray powers = sum_over_bands(bin_powers, band_ends);
     for (uint32_t band = 0; band < kMaxBands; band += kLanes) {
         const F4 level = fast_log2(fast_max(F4::load(&powers[band]), kLeastPower)) * kLogPowerDoubling;
         clamp(fast_max(level, kLeastAbsoluteLevel) - reference, kLogSilence, kHighestLevel).store(levels + band);
@@ -54,7 +48,7 @@ void TAV_GMX_PVT_q2le_process(const clvec_buffer* block, tav_gmx_pvt_log_gain re
                               tav_gmx_pvt_log_gain level_offset, const int32_t* group_map,
                               const tav_gmx_pvt_band_vector* levels, const tav_gmx_pvt_band_vector* gains) {
     for (uint32_t group = 0; group < levels->channels; ++group) {
-        BinPowers powers{};
+        BinArray powers{};
         for (uint32_t channel = 0; channel < block->channels; ++channel) {
             if (group_map[channel] == static_cast<int32_t>(group)) {
                 add_channel_power(powers, block->data[channel], block->slots);

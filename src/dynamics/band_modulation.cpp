@@ -1,11 +1,9 @@
 #include "dynamics/band_modulation.h"
 
 #include <algorithm>
-#include <functional>
 #include <span>
 
 #include "base/arena.h"
-#include "signal/band_loop.h"
 #include "signal/blend.h"
 
 using namespace tav;
@@ -149,7 +147,7 @@ void TAV_GMX_PVT_rs_process(Modulator* state, const tav_gmx_pvt_band_vector* lev
     }
     for (const tav_gmx_pvt_band_vector* vector : {levels, gains}) {
         for (float* row : std::span(vector->rows, levels->channels)) {
-            map_bands(row, bands, std::plus<F4>(), row, own_gains.data());
+            add_bands(row, own_gains.data(), bands);
         }
     }
 }

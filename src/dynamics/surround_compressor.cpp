@@ -93,7 +93,7 @@ void TAV_GMX_PVT_surround_compressor_process(Compressor* state, tav_gmx_pvt_log_
     TAV_GMX_PVT_surround_compressor_compute_gain(state, gated, amount, level, bands, smoothed.data(), boost.data());
 
     for (float* row : {levels->rows[kSurroundGroup], gains->rows[kSurroundGroup]}) {
-        map_bands(row, bands, std::plus<F4>(), row, boost.data());
+        add_bands(row, boost.data(), bands);
     }
     if (reported != nullptr) report_gains(*reported, boost.data(), bands);
 }

@@ -42,10 +42,9 @@ Visualizer* TAV_GMX_PVT_visualizer_init(void* memory, uint32_t base_rate) {
 
 void TAV_GMX_PVT_visualizer_excitations_update(const tav_gmx_pvt_log_gain* const* levels, tav_gmx_pvt_log_gain* out,
                                                uint32_t bands, int32_t channels) {
-    BandArray sum;
-    sum.fill(kLogSilence);
+    BandArray sum = in_all_bands(kLogSilence);
     for (int32_t channel = 0; channel < channels; ++channel) add_powers(sum.data(), levels[channel], bands);
-    for (uint32_t band = 0; band < bands; ++band) out[band] += sum[band];
+    add_bands(out, sum.data(), bands);
 }
 
 void TAV_GMX_PVT_visualizer_bands_store(Visualizer* state, uint32_t bands, const tav_gmx_db16* gains,

@@ -14,12 +14,10 @@ inline constexpr uint32_t kFrameSlots = 16;
 // Left, right and centre.
 inline constexpr uint32_t kAnalysedChannels = 3;
 
-using BinRow = std::array<float, kRowBins>;
-
 // The two channels of a stereo frame, slot by slot, for the spatial cues.
 struct ChannelData {
-    std::array<BinRow, kFrameSlots> left;  // magnitudes
-    std::array<BinRow, kFrameSlots> right;
+    std::array<BinArray, kFrameSlots> left;  // magnitudes
+    std::array<BinArray, kFrameSlots> right;
     std::array<std::array<vmr_complex, kRowBins>, kFrameSlots> cross;  // left conj(right)
 };
 
@@ -33,7 +31,7 @@ struct tav_gmx_pvt_mi_frame {
     int32_t energy_shift;
     int32_t reference_exponent;
     int32_t exponent;
-    tav::mi::BinRow magnitudes;
+    tav::BinArray magnitudes;
     tav::mi::ChannelData* channel_data;  // null without binaural analysis
 
     std::span<const float> spectrum() const { return {magnitudes.data(), bins}; }

@@ -18,7 +18,7 @@ struct tav_gmx_pvt_spec_calc_state {
     bool is_pcm;
     bool is_centre_only;
     bool is_binaural;
-    BinRow mean_power;
+    BinArray mean_power;
     const vmr_fft_pair* pcm_fft;
 };
 
@@ -57,7 +57,7 @@ void for_each_group(const clvec_buffer& input, Visit visit) {
 }
 
 template <typename Mix>
-void add_power(BinRow& mean_power, const clvec_buffer& input, Mix mix) {
+void add_power(BinArray& mean_power, const clvec_buffer& input, Mix mix) {
     for_each_group(input, [&](uint32_t bin, auto channel) {
         (F4::load(&mean_power[bin]) + power(mix(channel)) * (1.0f / kFrameSlots)).store(&mean_power[bin]);
     });
@@ -88,7 +88,7 @@ void keep_channels(ChannelData& data, uint32_t slot, const clvec_buffer& input) 
 }
 
 void publish(const State& state, uint32_t channels, tav_gmx_pvt_mi_frame& frame) {
-    BinRow& magnitudes = frame.magnitudes;
+    BinArray& magnitudes = frame.magnitudes;
     for (uint32_t bin = 0; bin < kRowBins; bin += kLanes) {
         sqrt(F4::load(&state.mean_power[bin])).store(&magnitudes[bin]);
     }

@@ -58,9 +58,7 @@ private:
 }  // namespace
 
 void tav::mi::scale(std::span<float> values, float gain) {
-    size_t i = 0;
-    for (; i + kLanes <= values.size(); i += kLanes) (F4::load(&values[i]) * gain).store(&values[i]);
-    for (; i < values.size(); ++i) values[i] *= gain;
+    vmr_vec_LmpyLSU_inplace_flex(values.data(), gain, values.size());
 }
 
 int32_t tav::mi::headroom(Values values) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/simd.h"
+#include "dsp/primitives/elementwise.h"
 
 namespace tav {
 
@@ -15,9 +16,8 @@ float on_one_value(Formula formula, Values... values) {
 // out[b] = formula(rows[b]...) for b < bands. `out` may be one of the rows.
 template <typename Formula, typename... Rows>
 void map_bands(float* out, uint32_t bands, Formula formula, const Rows*... rows) {
-    const uint32_t grouped = round_down_to_lanes(bands);
-    for (uint32_t b = 0; b < grouped; b += kLanes) formula(F4::load(rows + b)...).store(out + b);
-    for (uint32_t b = grouped; b < bands; ++b) out[b] = on_one_value(formula, rows[b]...);
+    map_groups(out, bands, formula, rows...);
+    for (uint32_t b = round_down_to_lanes(bands); b < bands; ++b) out[b] = on_one_value(formula, rows[b]...);
 }
 
 }  // namespace tav

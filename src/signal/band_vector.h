@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
+#include "signal/band_loop.h"
 #include "signal/bands.h"
 #include "signal/gain.h"
 #include "signal/layout.h"
@@ -24,6 +26,16 @@ using tav_gmx_pvt_band_gain_accumulator = std::array<int32_t, tav::kMaxBands>;
 namespace tav {
 
 using BandArray = std::array<float, kMaxBands>;
+
+constexpr BandArray in_all_bands(float value) {
+    BandArray row{};
+    row.fill(value);
+    return row;
+}
+
+inline void add_bands(float* row, const float* addend, uint32_t bands) {
+    map_bands(row, bands, std::plus<F4>(), row, addend);
+}
 
 inline void report_gains(tav_gmx_pvt_band_gain_accumulator& reported, const tav_gmx_pvt_log_gain* gains,
                          uint32_t bands) {

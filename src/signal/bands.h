@@ -15,6 +15,8 @@ inline constexpr uint32_t kSplitBins = 16;
 inline constexpr uint32_t kBins = 77;
 // A row has room for whole groups of four bins.
 inline constexpr uint32_t kRowBins = 80;
+// One value for each bin of a row.
+using BinArray = std::array<float, kRowBins>;
 inline constexpr uint32_t kMaxBands = 20;
 // At the base rate.
 inline constexpr uint32_t kSlotSamples = 64;

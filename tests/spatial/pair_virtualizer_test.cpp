@@ -4,8 +4,8 @@
 #include <complex>
 #include <numbers>
 
+#include "signal/pair_mix.h"
 #include "spatial/speaker/pair.h"
-#include "spatial/speaker/pair_mix.h"
 #include "support/hybrid_block.h"
 #include "support/memory.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/chain/stages.h"
 #include "core/end_chain.h"
-#include "core/mixer.h"
 #include "core/pcm.h"
 #include "spatial/downmixer.h"
+#include "spatial/mixer.h"
 
 using namespace tav;
 

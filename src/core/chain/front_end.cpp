@@ -8,8 +8,8 @@
 #include "dynamics/band_modulation.h"
 #include "dynamics/dialogue/enhancer.h"
 #include "dynamics/surround_compressor.h"
+#include "signal/pair_mix.h"
 #include "signal/rows.h"
-#include "spatial/speaker/pair_mix.h"
 
 namespace tav {
 namespace {

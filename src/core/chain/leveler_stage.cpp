@@ -80,7 +80,7 @@ tav_gmx_pvt_log_gain LevelerStage::run_late(tav_gmx_pvt_log_gain boost, const Ba
 void LevelerStage::add_late_gains(const BandVectors& vectors) const {
     for (const tav_gmx_pvt_band_vector* vector : {&vectors.levels, &vectors.gains}) {
         for (float* row : std::span(vector->rows, vector->channels)) {
-            map_bands(row, vector->bands, std::plus<F4>(), row, core_.leveler.late_gains.data());
+            add_bands(row, core_.leveler.late_gains.data(), vector->bands);
         }
     }
 }

@@ -1,7 +1,7 @@
 // From the layout of the output mode to the device's own outputs.
 #include "core/chain/stages.h"
-#include "core/mixer.h"
 #include "signal/rows.h"
+#include "spatial/mixer.h"
 
 namespace tav {
 namespace {

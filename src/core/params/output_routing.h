@@ -6,9 +6,9 @@
 
 #include "base/arena.h"
 #include "base/setting.h"
-#include "core/mixer.h"
 #include "core/tav_gmx.h"
 #include "signal/layout.h"
+#include "spatial/mixer.h"
 #include "spatial/virtualizer_params.h"
 
 namespace tav {

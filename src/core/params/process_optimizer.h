@@ -16,7 +16,7 @@ struct ProcessOptimizer {
     struct Curve {
         BandValues values{};  // 1/16 dB
         // The same as factors, scaled by 2^-exponent.
-        BandArray gains = const_math::tabulate<float, kMaxBands>([](size_t) { return 1; });
+        BandArray gains = in_all_bands(1.0f);
         int32_t exponent = 0;
     };
 

@@ -5,8 +5,8 @@
 
 #include "base/arena.h"
 #include "base/setting.h"
-#include "core/mixer.h"
 #include "core/tav_gmx.h"
+#include "spatial/mixer.h"
 
 struct tav_gmx_pvt_ltrt3d_state;
 struct tav_gmx_pvt_ngcs;

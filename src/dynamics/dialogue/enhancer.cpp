@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <span>
 
@@ -98,7 +97,7 @@ void duck_other_groups(Enhancer& state, const Analysis& found, GroupRows& gains)
 
 void add_to(const tav_gmx_pvt_band_vector& vector, const Analysis& found, const GroupRows& gains) {
     for (uint32_t group = 0; group < found.groups; ++group) {
-        map_bands(vector.rows[group], found.bands, std::plus<F4>(), vector.rows[group], gains[group].data());
+        add_bands(vector.rows[group], gains[group].data(), found.bands);
     }
 }
 

@@ -32,7 +32,9 @@ BandArray track(State& state, const tav_gmx_pvt_ieq_params& params, const Equali
                 const tav_gmx_pvt_sone_buffer& sone) {
     float* tracked = state.tracked_loudness.data();
     BandArray levelled;
-    const auto after_leveler = [](F4 loudness, F4 change) { return linear_loudness(loudness * kQuarter + change); };
+    const auto after_leveler = [](F4 loudness, F4 change) {
+        return linear_loudness(loudness * kAccumulatorScale + change);
+    };
     map_bands(levelled.data(), input.bands, after_leveler, sone.records[input.channels].specific,
               sone.accumulators[input.channels]);
     BandArray excess{};
@@ -40,7 +42,7 @@ BandArray track(State& state, const tav_gmx_pvt_ieq_params& params, const Equali
 
     const auto step = [release = params.tracker_release, agc_gain = input.agc_gain](F4 held, F4 now, F4 attack,
                                                                                     F4 usual) {
-        const F4 floor = linear_loudness(usual * kQuarter + agc_gain * kQuarter);
+        const F4 floor = linear_loudness(usual * kAccumulatorScale + agc_gain * kAccumulatorScale);
         return select(held <= now, blend(attack, held, now), fast_max(floor, blend(release, held, now)));
     };
     map_bands(tracked, input.bands, step, tracked, levelled.data(), params.tracker_attack.data(),
@@ -70,7 +72,7 @@ void apply_gains(const State& state, const tav_gmx_pvt_band_smoother& smoother, 
     const auto scaled = [amount = input.amount](F4 gain) { return (gain + kMakeUpGain) * amount; };
     map_bands(gains.data(), input.bands, scaled, gains.data());
     for (uint32_t slot = 0; slot <= input.channels; ++slot) {
-        map_bands(sone.accumulators[slot], input.bands, std::plus<F4>(), sone.accumulators[slot], gains.data());
+        add_bands(sone.accumulators[slot], gains.data(), input.bands);
     }
     // The gain calculation reports these gains again, so the visualizer shows the equalizer at double weight.
     for (uint32_t b = 0; reported && b < input.bands; ++b) {
@@ -103,9 +105,8 @@ void TAV_GMX_PVT_intelligent_eq_process(State* state, const tav_gmx_pvt_ieq_para
     if (total <= 0.0f || input->preset->total <= 0.0f) return;
 
     BandArray wanted;
-    const auto to_target = [total, scale = kQuarter * input->steering_weight * kLoudnessDoubling](F4 target, F4 share) {
-        return fast_log2(target * total / share) * scale;
-    };
+    const auto to_target = [total, scale = kAccumulatorScale * input->steering_weight * kLoudnessDoubling](
+                               F4 target, F4 share) { return fast_log2(target * total / share) * scale; };
     map_bands(wanted.data(), bands, to_target, input->preset->targets.data(), shares.data());
     if (input->program_change || input->preset_changed) {
         std::copy_n(wanted.begin(), bands, state->band_gain.begin());

@@ -14,7 +14,7 @@ constexpr std::array<float, 8> TAV_GMX_PVT_A_GAIN_CALC_MASKING_WEIGHTS = {
 
 namespace {
 
-using ChannelRows = std::array<BandArray, kMaxAnalysedChannels>;
+using ChannelBands = std::array<BandArray, kMaxAnalysedChannels>;
 
 constexpr tav_gmx_pvt_log_gain kMute = -1.0f;
 
@@ -26,15 +26,15 @@ BandArray power_sum_of(const BandArray* rows, uint32_t channels, uint32_t bands)
 
 // A soft channel needs more gain for the same change of loudness than a loud one, so the channels together can end up
 // above the target of their sum. The excess is taken from those that are coupled to the sum.
-ChannelRows gains_for_loudness(const BandArray* excitations, uint32_t channels, uint32_t bands,
-                               const tav_gmx_pvt_sone_buffer& sone, const CouplingWeights& coupling,
-                               const VolumeTerms& volume) {
+ChannelBands gains_for_loudness(const BandArray* excitations, uint32_t channels, uint32_t bands,
+                                const tav_gmx_pvt_sone_buffer& sone, const CouplingWeights& coupling,
+                                const VolumeTerms& volume) {
     const auto find_target = [&](const BandArray& excitation, uint32_t slot, BandArray& target) {
         gain_calc_compute_target_excitations(excitation.data(), sone.accumulators[slot], bands, target.data(),
                                              volume.delta, volume.target_offset);
     };
-    ChannelRows targets{};
-    ChannelRows gains{};
+    ChannelBands targets{};
+    ChannelBands gains{};
     for (uint32_t channel = 0; channel < channels; ++channel) {
         find_target(excitations[channel], channel, targets[channel]);
         map_bands(gains[channel].data(), bands, std::minus<F4>(), targets[channel].data(), excitations[channel].data());
@@ -72,7 +72,7 @@ void TAV_GMX_PVT_gain_calc_process(tav_gmx_pvt_gain_calc_state* state,
                                    tav_gmx_pvt_band_gain_accumulator* reported) {
     const uint32_t channels = levels->channels;
     const uint32_t bands = levels->bands;
-    ChannelRows own_gains;
+    ChannelBands own_gains;
     if (volume->delta <= kMute) {
         own_gains.fill(in_all_bands(kMute));
     } else {
@@ -92,8 +92,8 @@ void TAV_GMX_PVT_gain_calc_process(tav_gmx_pvt_gain_calc_state* state,
     for (uint32_t channel = 0; channel < channels; ++channel) {
         float* row = own_gains[channel].data();
         map_bands(row, bands, total, masking.data(), row);
-        map_bands(gains->rows[channel], bands, std::plus<F4>(), gains->rows[channel], row);
-        map_bands(levels->rows[channel], bands, std::plus<F4>(), levels->rows[channel], row);
+        add_bands(gains->rows[channel], row, bands);
+        add_bands(levels->rows[channel], row, bands);
         if (channel == 0 && reported) report_gains(*reported, row, bands);
     }
 }
@@ -104,7 +104,7 @@ void gain_calc_compute_target_excitations(const float* excitation, const float* 
     constexpr float kExcitationPerLoudness = 0.25406066f;
     BandArray wanted;
     TAV_GMX_PVT_ldn_specific_loudness_transform(bands, excitation, wanted.data());
-    const auto changed = [=](F4 loudness, F4 change) { return loudness + change * (1.0f / kQuarter) + delta; };
+    const auto changed = [=](F4 loudness, F4 change) { return loudness + change * (1.0f / kAccumulatorScale) + delta; };
     map_bands(wanted.data(), bands, changed, wanted.data(), accumulator);
 
     map_bands(target, bands, clamp_inside_unit, wanted.data());

@@ -65,7 +65,7 @@ BandArray smooth_slot(State& state, const tav_gmx_pvt_band_smoother& smoother, c
 
 void accumulate(float* accumulator, const BandArray& scales, const LevelerInput& input) {
     const auto add = [floor = input.cut_floor, attenuation = input.noise_attenuation](F4 sum, F4 scale) {
-        return sum + fast_max(fast_max(scale, floor) - attenuation, floor) * kQuarter;
+        return sum + fast_max(fast_max(scale, floor) - attenuation, floor) * kAccumulatorScale;
     };
     map_bands(accumulator, input.bands, add, accumulator, scales.data());
 }

@@ -8,8 +8,7 @@ using namespace tav;
 
 namespace {
 
-// 10 dB.
-constexpr tav_gmx_pvt_log_gain kOnsetJump = 0.076923065f;
+constexpr tav_gmx_pvt_log_gain kOnsetJump = 0.076923065f;  // 10 dB
 
 }  // namespace
 

@@ -42,14 +42,7 @@ inline constexpr tav_gmx_pvt_norm_log_sone kQuietLoudness = 0.6686316f;
 // At listening levels.
 inline constexpr float kLoudnessPerLogGain = 0.4452066f;
 
-// The scale of the accumulators.
-inline constexpr float kQuarter = 0.25f;
-
-constexpr BandArray in_all_bands(float value) {
-    BandArray row{};
-    row.fill(value);
-    return row;
-}
+inline constexpr float kAccumulatorScale = 0.25f;
 
 // Records with their rows, the values unset. Works on a counting arena too.
 tav_gmx_pvt_loudness_record* lay_out_loudness_records(Arena& arena, uint32_t slots);

@@ -87,10 +87,7 @@ void regulate_group(Regulator& state, const RegulatorInput& input, uint32_t grou
 void add_gains(const Regulator& state, const tav_gmx_pvt_band_vector& vector) {
     for (uint32_t channel = 0; channel < state.channels; ++channel) {
         const BandArray& gains = state.final_gains[state.groups == 1 ? 0 : channel];
-        float* row = vector.rows[channel];
-        for (uint32_t band = 0; band < kMaxBands; band += kLanes) {
-            (F4::load(row + band) + F4::load(&gains[band])).store(row + band);
-        }
+        add_bands(vector.rows[channel], gains.data(), kMaxBands);
     }
 }
 

@@ -10,7 +10,7 @@ namespace tav::mi {
 
 namespace {
 
-using Envelopes = std::array<BinRow, kFrameSlots>;
+using Envelopes = std::array<BinArray, kFrameSlots>;
 
 constexpr uint32_t kMaxLagSlots = 2;
 
@@ -46,7 +46,7 @@ float phase_turns(vmr_complex cross) {
     return TAV_GMX_PVT_mi_vec_atan(cross.re, cross.im);
 }
 
-void write_phase_differences(const ChannelData& channels, BinRow& phases) {
+void write_phase_differences(const ChannelData& channels, BinArray& phases) {
     std::array<vmr_complex, round_up_to_lanes(kPhaseBins)> totals;
     for (uint32_t bin = 0; bin < kPhaseBins; bin += kLanes) {
         Complex4 total = {0.0f, 0.0f};
@@ -59,7 +59,7 @@ void write_phase_differences(const ChannelData& channels, BinRow& phases) {
 }  // namespace
 
 void relate_channels(const ChannelData& channels, ChannelRelations& relations) {
-    BinRow power_ratios;
+    BinArray power_ratios;
     for (uint32_t bin = 0; bin < kBins; bin += kLanes) {
         const F4 left = correlate(channels.left, channels.left, bin, 0);
         const F4 right = correlate(channels.right, channels.right, bin, 0);

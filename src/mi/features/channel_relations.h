@@ -13,9 +13,9 @@ inline constexpr uint32_t kPhaseBins = 18;
 inline constexpr float kPowerFloor = 1e-11f;
 
 struct ChannelRelations {
-    BinRow level_difference;  // from kPhaseBins on: log10 of left power over right power
-    BinRow coherence;         // below kPhaseBins: of the envelopes at their best lag, 0..1
-    BinRow phase_difference;  // below kPhaseBins: turns, -0.5..0.5
+    BinArray level_difference;  // from kPhaseBins on: log10 of left power over right power
+    BinArray coherence;         // below kPhaseBins: of the envelopes at their best lag, 0..1
+    BinArray phase_difference;  // below kPhaseBins: turns, -0.5..0.5
 };
 
 void relate_channels(const ChannelData& channels, ChannelRelations& relations);

@@ -60,7 +60,7 @@ float sum_headroom(uint32_t count) { return count > 32 ? 64.0f : 32.0f; }
 }  // namespace
 
 uint32_t TAV_GMX_PVT_resi_query_memory() { return bytes_for<State>(); }
-uint32_t TAV_GMX_PVT_resi_query_scratch() { return std::max(bytes_for<BinRow>(), bytes_for<ClipWork>()); }
+uint32_t TAV_GMX_PVT_resi_query_scratch() { return std::max(bytes_for<BinArray>(), bytes_for<ClipWork>()); }
 uint32_t TAV_GMX_PVT_resi_query_clip_mem() { return kResidualSlot.bytes(); }
 
 State* TAV_GMX_PVT_resi_init(void* memory, const tav_gmx_pvt_mi_feature_config* config) {
@@ -74,7 +74,7 @@ void TAV_GMX_PVT_resi_reset(State* state, uint32_t start_frame) {
 void TAV_GMX_PVT_resi_close(State* state) { wipe(state); }
 
 void TAV_GMX_PVT_resi_frame_process(State* state, const tav_gmx_pvt_mi_frame* frame, void* scratch) {
-    BinRow& rest = *Arena(scratch).take<BinRow>();
+    BinArray& rest = *Arena(scratch).take<BinArray>();
     rest = frame->magnitudes;
     const float first_peak = remove_strongest_peak({rest.data(), frame->bins});
     const float second_peak = remove_strongest_peak({rest.data(), frame->bins});

@@ -64,9 +64,9 @@ constexpr float kTimeCellsPerSecond = 18750.0f;
 constexpr int32_t kMaxPowerExponent = 24;
 
 struct Work {
-    BinRow power;  // of the mono spectrum, times 2^power_exponent
+    BinArray power;  // of the mono spectrum, times 2^power_exponent
     int32_t power_exponent;
-    BinRow weights;
+    BinArray weights;
     ChannelRelations relations;
 };
 
@@ -105,7 +105,7 @@ void write_histogram(Values weights, const float* cues, float cells_per_unit, fl
 void write_region_histograms(Work& work, Row& row) {
     struct Cue {
         const PerRegion& is_judged;
-        const BinRow& values;
+        const BinArray& values;
         float cells_per_unit;
         float* next_histogram;
     };
@@ -136,7 +136,7 @@ void zero_phase_of_silent_bins(Work& work) {
 }
 
 // Counts bins, without weights.
-void write_time_histogram(const BinRow& phases, const BinPeriods& periods, Row& row) {
+void write_time_histogram(const BinArray& phases, const BinPeriods& periods, Row& row) {
     constexpr auto kLimit = static_cast<float>(kMaxTimeCell);
     float* centre = &row[kTimeHistogramCentre];
     for (uint32_t bin = 0; bin < kPhaseBins; ++bin) {

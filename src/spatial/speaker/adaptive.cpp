@@ -24,8 +24,6 @@ constexpr float kEnergyFloor = 1e-16f;
 
 constexpr SymmetricMatrix kIdentity = {1.0f, 0.0f, 0.0f, 0.0f};
 
-using BinValues = std::array<float, kRowBins>;
-
 tav_gmx_pvt_asv* lay_out(Arena& arena, uint32_t bands) {
     auto* state = arena.make<tav_gmx_pvt_asv>();
     auto* smoothed = arena.make<CrosstalkEnergies<float>>(bands);
@@ -63,7 +61,7 @@ void gather(Matrices& matrices, const SymmetricMatrix* table, uint32_t first_bin
 }
 
 void cancel_crosstalk(const Matrices& canceller, const Matrices& speaker_paths, uint32_t end_bin, vmr_complex* left,
-                      vmr_complex* right, CrosstalkEnergies<BinValues>& energies) {
+                      vmr_complex* right, CrosstalkEnergies<BinArray>& energies) {
     for (size_t bin = 0; bin < end_bin; bin += kLanes) {
         const Pair4 input = {Complex4::load(left + bin), Complex4::load(right + bin)};
         const Pair4 output = canceller[bin / kLanes] * input;
@@ -77,7 +75,7 @@ void cancel_crosstalk(const Matrices& canceller, const Matrices& speaker_paths, 
 
 // A listener hears something between the loudspeakers' energy (through the room) and that at the ears (directly), so
 // the mean of the two is held to the input's.
-void correct_levels(tav_gmx_pvt_asv& state, const CrosstalkEnergies<BinValues>& energies, const uint32_t* band_ends,
+void correct_levels(tav_gmx_pvt_asv& state, const CrosstalkEnergies<BinArray>& energies, const uint32_t* band_ends,
                     vmr_complex* left, vmr_complex* right) {
     const float smoothing = state.smoothing;
     for (uint32_t band = 0; band < state.bands; ++band) {
@@ -167,7 +165,7 @@ void TAV_GMX_PVT_asv_process(tav_gmx_pvt_asv* state, const clvec_buffer* block, 
     for (uint32_t slot = 0; slot < block->slots; ++slot) {
         vmr_complex* left = block->data[kLeft][slot];
         vmr_complex* right = block->data[kRight][slot];
-        CrosstalkEnergies<BinValues> energies;
+        CrosstalkEnergies<BinArray> energies;
         cancel_crosstalk(canceller, speaker_paths, end_bin, left, right, energies);
         correct_levels(*state, energies, band_ends, left, right);
         add_centre(centre->data[0][slot], centre->bins, left, right);

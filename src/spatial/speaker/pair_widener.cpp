@@ -15,11 +15,9 @@ namespace {
 constexpr float kLeastMidShare = 0.02f;
 constexpr float kMostMidShare = 0.98f;
 
-using BinValues = std::array<float, kRowBins>;
-
 struct BinEnergies {
-    BinValues mid;
-    BinValues side;
+    BinArray mid;
+    BinArray side;
 };
 
 tav_gmx_pvt_sv_state* lay_out(Arena& arena, uint32_t bands) {
@@ -51,7 +49,7 @@ float mid_share(float mid_energy, float side_energy) {
 }
 
 void update_mid_shares(const tav_gmx_pvt_sv_state& state, const tav_gmx_pvt_sv_coefs& set, const BinEnergies& energies,
-                       const uint32_t* band_ends, uint32_t start_bin, BinValues& shares) {
+                       const uint32_t* band_ends, uint32_t start_bin, BinArray& shares) {
     for (uint32_t band = 0; band < set.band_count; ++band) {
         const uint32_t first = std::max(start_bin, band_start(band_ends, band));
         float mid = 0.0f;
@@ -70,7 +68,7 @@ Complex4 select(Mask4 mask, Complex4 if_true, Complex4 if_false) {
     return {select(mask, if_true.re, if_false.re), select(mask, if_true.im, if_false.im)};
 }
 
-void widen(const tav_gmx_pvt_sv_coefs& set, const BinValues& shares, uint32_t start_bin, vmr_complex* first,
+void widen(const tav_gmx_pvt_sv_coefs& set, const BinArray& shares, uint32_t start_bin, vmr_complex* first,
            vmr_complex* second) {
     for (uint32_t bin = round_down_to_lanes(start_bin); bin < set.cutoff_bin; bin += kLanes) {
         const auto at = [=](const vmr_complex* row) { return Complex4::load(row + bin); };
@@ -107,7 +105,7 @@ void TAV_GMX_PVT_sv_process(tav_gmx_pvt_sv_state* state, vmr_complex* const* fir
                             const tav_gmx_pvt_sv_coefs* set, const uint32_t* band_ends, uint32_t start_bin,
                             uint32_t slots, void* /*scratch*/) {
     BinEnergies energies;
-    BinValues shares{};
+    BinArray shares{};
     for (uint32_t slot = 0; slot < slots; ++slot) {
         measure(first[slot], second[slot], start_bin, band_ends[set->band_count - 1], energies);
         update_mid_shares(*state, *set, energies, band_ends, start_bin, shares);

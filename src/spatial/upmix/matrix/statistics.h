@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "signal/bin_loop.h"
 #include "signal/clvec_buffer.h"
-#include "spatial/upmix/band_loops.h"
 
 namespace tav {
 

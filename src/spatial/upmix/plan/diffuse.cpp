@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "spatial/upmix/band_loops.h"
+#include "signal/bin_loop.h"
 #include "spatial/upmix/plan/plan.h"
 
 using namespace tav;

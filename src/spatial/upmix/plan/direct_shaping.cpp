@@ -1,7 +1,7 @@
 #include "spatial/upmix/plan/direct_shaping.h"
 
 #include "base/numbers.h"
-#include "spatial/upmix/band_loops.h"
+#include "signal/bin_loop.h"
 
 using namespace tav;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "signal/bin_loop.h"
 #include "signal/fast_math.h"
 #include "signal/rows.h"
-#include "spatial/upmix/band_loops.h"
 
 using namespace tav;
 

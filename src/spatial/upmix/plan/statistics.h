@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "spatial/upmix/band_loops.h"
+#include "signal/bin_loop.h"
 
 struct tav_gmx_pvt_ngcs_stats {
     tav::BandArray power;       // of a and b together

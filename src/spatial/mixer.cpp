@@ -1,4 +1,4 @@
-#include "core/mixer.h"
+#include "spatial/mixer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "spatial/speaker/pair_mix.h"
+#include "signal/pair_mix.h"
 
+#include "signal/bin_loop.h"
 #include "signal/layout.h"
-#include "spatial/upmix/band_loops.h"
 
 using namespace tav;
 

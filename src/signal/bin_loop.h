@@ -1,4 +1,4 @@
-// The loops with which the upmixers go from bins to bands and back.
+// The loops that go from bins to bands, and that apply a band's gains to its bins.
 #pragma once
 
 #include <array>
@@ -11,9 +11,6 @@ namespace tav {
 
 // A channel's rows, one for each slot.
 using ChannelRows = const vmr_complex* const*;
-
-// One value for each bin of a row.
-using BinArray = std::array<float, kRowBins>;
 
 // T is float, or F4 for four sums at once.
 template <typename T>
