@@ -3,6 +3,7 @@
 
 #include <concepts>
 
+#include "base/const_math.h"
 #include "base/simd.h"
 #include "dsp/complex.h"
 
@@ -26,9 +27,23 @@ struct Complex4 {
     static Complex4 load_planar(const float* from) { return {F4::load(from), F4::load(from + kLanes)}; }
     static Complex4 splat(vmr_complex x) { return {x.re, x.im}; }
     void store(vmr_complex* to) const { store_zipped(as_floats(to), re, im); }
+    void store_planar(float* to) const {
+        re.store(to);
+        im.store(to + kLanes);
+    }
 };
 
 inline Complex4 reverse(Complex4 x) { return {reverse(x.re), reverse(x.im)}; }
+
+inline Complex4 select(Mask4 mask, Complex4 if_true, Complex4 if_false) {
+    return {select(mask, if_true.re, if_false.re), select(mask, if_true.im, if_false.im)};
+}
+
+// For tables that are made at compile time.
+constexpr vmr_complex polar_turns(double magnitude, double turns) {
+    return {static_cast<float>(magnitude * const_math::cos_turns(turns)),
+            static_cast<float>(magnitude * const_math::sin_turns(turns))};
+}
 
 template <typename T>
 concept Complex = std::same_as<T, vmr_complex> || std::same_as<T, Complex4>;

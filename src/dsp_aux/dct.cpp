@@ -47,8 +47,7 @@ void unfold(float* out, const float* in, size_t n) {
 }
 
 void half_length_fft(const vmr_fft_pair* pair, int form, float* out, float* in, uint32_t n) {
-    if (!pair) pair = VMR_r4_cplx_fwd_pair(n / 2);
-    if (pair) (*pair)[form](as_complex(out), as_complex(in));
+    if (const vmr_fft_kernel fft = forward_kernel(pair, n / 2, form)) fft(as_complex(out), as_complex(in));
 }
 
 // The conjugates of what the real FFT's split makes of elements k and n / 2 - k.

@@ -55,3 +55,18 @@ extern const uint32_t vmr_num_of_non_power_two_lengths;
 TAV_FFT_LENGTHS(TAV_DECLARE_KERNELS)
 #undef TAV_DECLARE_KERNELS
 }
+
+namespace tav {
+
+// A kernel of `pair`, which a caller may have left null to have it looked up. Null for an unsupported length.
+inline vmr_fft_kernel forward_kernel(const vmr_fft_pair* pair, uint32_t n, int form) {
+    if (pair == nullptr) pair = VMR_r4_cplx_fwd_pair(static_cast<int32_t>(n));
+    return pair != nullptr ? (*pair)[form] : nullptr;
+}
+
+inline vmr_fft_kernel inverse_kernel(const vmr_fft_pair* pair, uint32_t n, int form) {
+    if (pair == nullptr) pair = VMR_r4_cplx_inv_pair(static_cast<int32_t>(n));
+    return pair != nullptr ? (*pair)[form] : nullptr;
+}
+
+}  // namespace tav

@@ -17,16 +17,13 @@ struct Interleaved {
     template <Complex C>
     TAV_FFT_INLINE static C load(const float* data, size_t slot) {
         if constexpr (std::same_as<C, Complex4>) {
-            const F4Pair parts = load_unzipped(data + 2 * slot);
-            return {parts.first, parts.second};
+            return Complex4::load(as_complex(data + 2 * slot));
         } else {
             return {data[real_index(slot)], data[imaginary_index(slot)]};
         }
     }
 
-    TAV_FFT_INLINE static void store(float* data, size_t slot, Complex4 x) {
-        store_zipped(data + 2 * slot, x.re, x.im);
-    }
+    TAV_FFT_INLINE static void store(float* data, size_t slot, Complex4 x) { x.store(as_complex(data + 2 * slot)); }
 
     // Each lane to a slot of its own.
     TAV_FFT_INLINE static void scatter(float* data, size_t slot0, size_t slot1, size_t slot2, size_t slot3,
@@ -48,10 +45,7 @@ struct Quads {
         return Complex4::load_planar(data + 2 * slot);
     }
 
-    TAV_FFT_INLINE static void store(float* data, size_t slot, Complex4 x) {
-        x.re.store(data + 2 * slot);
-        x.im.store(data + 2 * slot + kLanes);
-    }
+    TAV_FFT_INLINE static void store(float* data, size_t slot, Complex4 x) { x.store_planar(data + 2 * slot); }
 };
 
 template <typename Layout>

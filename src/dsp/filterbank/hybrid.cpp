@@ -65,7 +65,7 @@ void fold_line(vmr_complex* folded, const vmr_complex* line, const std::array<fl
 template <size_t Count>
 std::array<vmr_complex, Count> inverse_transform(std::array<vmr_complex, Count>& folded, const vmr_fft_pair* pair) {
     alignas(kRowAlignment) std::array<vmr_complex, Count> sub_bands;
-    const vmr_fft_kernel fft = pair ? (*pair)[kUnscaledKernel] : VMR_r4_cplx_inv_unscaled(Count);
+    const vmr_fft_kernel fft = inverse_kernel(pair, Count, kUnscaledKernel);
     fft(sub_bands.data(), folded.data());
     return sub_bands;
 }
@@ -95,8 +95,7 @@ vmr_complex sum_range(const vmr_complex* values) {
 std::array<vmr_complex, kHybridSplitBands> merge(const vmr_hybrid_synthesis& synthesis, const vmr_complex* in) {
     if (synthesis.mode == kHybridMode622) return {sum_range<0, 6>(in), sum_range<6, 8>(in), sum_range<8, 10>(in)};
     if (!synthesis.reorder) return {sum_range<0, 8>(in), sum_range<8, 12>(in), sum_range<12, 16>(in)};
-    return {in[0] + conj(in[1]) + in[2] + conj(in[3]) + in[4] + in[6] + in[7] + in[9], in[5] + in[8] + in[10] + in[12],
-            in[11] + in[13] + in[14] + in[15]};
+    return {merge_band_0(in), in[5] + in[8] + in[10] + in[12], in[11] + in[13] + in[14] + in[15]};
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "dsp/complex.h"
+#include "dsp/complex_math.h"
 #include "dsp/fft/fft.h"
 
 // One of the two modes below, to which kHybridReorder may be added.
@@ -22,6 +22,11 @@ inline constexpr uint32_t kHybridSplitBands = 3;
 inline constexpr uint32_t kHybridSubBands = 16;  // of kHybridMode844
 inline constexpr uint32_t kHybridTaps = 13;
 inline constexpr uint32_t kHybridDelaySlots = 6;
+
+// Filterbank band 0 again, from the 16 sub-bands in the order of their frequencies.
+inline vmr_complex merge_band_0(const vmr_complex* in) {
+    return in[0] + conj(in[1]) + in[2] + conj(in[3]) + in[4] + in[6] + in[7] + in[9];
+}
 
 }  // namespace tav
 

@@ -116,8 +116,7 @@ bool stays_silent(uint32_t& sounding_slots, std::array<const float*, Slots> samp
 template <Form F, uint32_t Slots>
 void analyse_pass(const tav_gmx_pvt_mfb_analysis& state, Tables tables, Work work, uint32_t channels, uint32_t bands,
                   vmr_complex* const* const* out, const float* const* const* in) {
-    const vmr_fft_kernel fft =
-        state.fft ? (*state.fft)[kScaledKernel] : VMR_r4_cplx_fwd_scaled(static_cast<int32_t>(bands));
+    const vmr_fft_kernel fft = forward_kernel(state.fft, bands, kScaledKernel);
     for (uint32_t channel = 0; channel < channels; ++channel) {
         std::array<const float*, Slots> samples;
         for (uint32_t slot = 0; slot < Slots; ++slot) samples[slot] = in[slot][channel];

@@ -96,8 +96,7 @@ void synthesise(tav_gmx_pvt_mfb_synthesis& state, const float* prototype, const 
                 const vmr_complex* const* const* in) {
     Arena arena(scratch);
     const FftBuffers buffers = lay_out_fft_buffers(arena, bands);
-    const vmr_fft_kernel fft =
-        state.fft ? (*state.fft)[kUnscaledKernel] : VMR_r4_cplx_fwd_unscaled(static_cast<int32_t>(bands));
+    const vmr_fft_kernel fft = forward_kernel(state.fft, bands, kUnscaledKernel);
 
     for (uint32_t slot = 0; slot < slots; ++slot) {
         for (uint32_t channel = 0; channel < channels; ++channel) {

@@ -14,7 +14,7 @@ constexpr BandOrder kBandOrder{kConjugate, kUnchanged};
 enum class Direction { kForward, kInverse };
 
 void transform(vmr_complex* out, vmr_complex* in, uint32_t bands, const vmr_fft_pair* pair) {
-    const vmr_fft_kernel fft = pair ? (*pair)[kUnscaledKernel] : VMR_r4_cplx_fwd_unscaled(static_cast<int32_t>(bands));
+    const vmr_fft_kernel fft = forward_kernel(pair, bands, kUnscaledKernel);
     if (fft) fft(out, in);
 }
 

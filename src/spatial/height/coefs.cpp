@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "base/const_math.h"
+#include "dsp/complex_math.h"
 #include "signal/bands.h"
 #include "spatial/height/reverb.h"
 #include "spatial/height/tables/gains.h"
@@ -40,8 +41,7 @@ constexpr std::array<vmr_complex, kRowBins> input_filter(double advance_samples)
     std::array<vmr_complex, kRowBins> filter{};
     for (uint32_t bin = 0; bin < kBins; ++bin) {
         const double turns = bin_centre(bin) * advance_samples;
-        filter[bin] = {static_cast<float>(kGain * const_math::cos_turns(turns)),
-                       static_cast<float>(kGain * const_math::sin_turns(turns))};
+        filter[bin] = polar_turns(kGain, turns);
     }
     return filter;
 }

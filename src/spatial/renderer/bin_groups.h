@@ -32,14 +32,9 @@ constexpr size_t grouped_index(size_t bin, size_t coefficient, size_t coefficien
 constexpr size_t line_index(size_t group, size_t line) { return group * kLines + line; }
 
 // `index` counts complex vectors; in a Spectrum it is the group.
-inline Complex4 load_group(const float* data, size_t index) {
-    return {F4::load(data + 2 * kLanes * index), F4::load(data + 2 * kLanes * index + kLanes)};
-}
+inline Complex4 load_group(const float* data, size_t index) { return Complex4::load_planar(data + 2 * kLanes * index); }
 
-inline void store_group(float* data, size_t index, Complex4 value) {
-    value.re.store(data + 2 * kLanes * index);
-    value.im.store(data + 2 * kLanes * index + kLanes);
-}
+inline void store_group(float* data, size_t index, Complex4 value) { value.store_planar(data + 2 * kLanes * index); }
 
 inline void add_to_group(float* data, size_t index, Complex4 value) {
     store_group(data, index, load_group(data, index) + value);

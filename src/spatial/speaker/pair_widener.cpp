@@ -64,10 +64,6 @@ void update_mid_shares(const tav_gmx_pvt_sv_state& state, const tav_gmx_pvt_sv_c
     }
 }
 
-Complex4 select(Mask4 mask, Complex4 if_true, Complex4 if_false) {
-    return {select(mask, if_true.re, if_false.re), select(mask, if_true.im, if_false.im)};
-}
-
 void widen(const tav_gmx_pvt_sv_coefs& set, const BinArray& shares, uint32_t start_bin, vmr_complex* first,
            vmr_complex* second) {
     for (uint32_t bin = round_down_to_lanes(start_bin); bin < set.cutoff_bin; bin += kLanes) {

@@ -1,6 +1,7 @@
 #include "dynamics/bass/data_bass/tables.h"
 
 #include "base/const_math.h"
+#include "dsp/complex_math.h"
 
 using namespace tav;
 
@@ -19,8 +20,7 @@ constexpr std::array<double, kInterpolatorTaps> kLowPass = {
 
 constexpr vmr_complex interpolator_tap(size_t n) {
     const double turns = static_cast<double>(n) / (4 * kWetSamplesPerSlot);
-    return {static_cast<float>(kLowPass[n] * const_math::cos_turns(turns)),
-            static_cast<float>(kLowPass[n] * const_math::sin_turns(turns))};
+    return polar_turns(kLowPass[n], turns);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/const_math.h"
 #include "base/numbers.h"
+#include "dsp/complex_math.h"
 #include "dynamics/bass/virtual_bass/params.h"
 #include "signal/bands.h"
 
@@ -16,8 +17,7 @@ constexpr std::array<vmr_complex, Count> delay_factors(double first_bin) {
     constexpr double kDelaySlots = 2.5;
     return const_math::tabulate<vmr_complex, Count>([=](size_t i) {
         const double turns = -kDelaySlots * (first_bin + static_cast<double>(i)) / kSynthesisBins;
-        return vmr_complex{static_cast<float>(const_math::cos_turns(turns)),
-                           static_cast<float>(const_math::sin_turns(turns))};
+        return polar_turns(1, turns);
     });
 }
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "dsp/complex_math.h"
+#include "dsp/filterbank/hybrid.h"
+#include "dsp/primitives/complex_vector.h"
 #include "dynamics/bass/virtual_bass/transposer.h"
 
 using namespace tav;
@@ -18,8 +20,7 @@ using SplitFilter = std::array<vmr_complex, kSplitTaps>;
 constexpr SplitFilter split_filter(const std::array<double, kSplitTaps>& low_pass, uint32_t sub_bands) {
     return const_math::tabulate<vmr_complex, kSplitTaps>([&](size_t tap) {
         const double turns = static_cast<double>(tap) / (2 * sub_bands);
-        return vmr_complex{static_cast<float>(low_pass[tap] * const_math::cos_turns(turns)),
-                           static_cast<float>(low_pass[tap] * const_math::sin_turns(turns))};
+        return polar_turns(low_pass[tap], turns);
     });
 }
 
@@ -37,17 +38,6 @@ struct SubBand {
 
 constexpr std::array<SubBand, kBand0SubBands + kBand1SubBands> kSubBands = {
     {{0, 0}, {1, 7, true}, {2, 1}, {3, 6, true}, {4, 2}, {5, 9}, {6, 3}, {7, 4}, {8, 10}, {9, 5}, {10, 11}, {12, 8}}};
-
-// Undoes the hybrid split of filterbank band 0.
-vmr_complex band0_of(const vmr_complex* bins) {
-    return bins[0] + conj(bins[1]) + bins[2] + conj(bins[3]) + bins[4] + bins[6] + bins[7] + bins[9];
-}
-
-void multiply(vmr_complex* values, const vmr_complex* factors, uint32_t count) {
-    for (uint32_t i = 0; i < count; i += kLanes) {
-        (Complex4::load(values + i) * Complex4::load(factors + i)).store(values + i);
-    }
-}
 
 // A band at one sample per slot repeats every 32 harmonic bins. `head` and `tail` are the bins that it has to itself,
 // ahead of and behind the shared ones in the order of its transform.
@@ -90,8 +80,8 @@ void TAV_GMX_PVT_virtual_bass_hybrid_syn(const tav_gmx_pvt_cqmf_block* block, Ba
                                          vmr_complex pre_phase) {
     const clvec_buffer& bins = block->clvec;
     for (uint32_t slot = 0; slot < bins.slots; ++slot) {
-        vmr_complex bass = band0_of(bins.data[kLeft][slot]);
-        if (bins.channels > 1) bass = (bass + band0_of(bins.data[kRight][slot])) * 0.5f;
+        vmr_complex bass = merge_band_0(bins.data[kLeft][slot]);
+        if (bins.channels > 1) bass = (bass + merge_band_0(bins.data[kRight][slot])) * 0.5f;
         const uint32_t index = signal->write_index + slot;
         signal->samples[index] = bass * pre_phase;
         if (index < kTransposerFrame) signal->samples[index + BassSignal::kLength] = signal->samples[index];
@@ -108,7 +98,7 @@ void TAV_GMX_PVT_virtual_bass_transpose_analysis(const Coefs* coefs, const vmr_c
     for (uint32_t n = 0; n < kTransposerFrame; ++n) {
         padded[(n - kAnalysisWindowPeak) % kSpectrumBins] = input[n] * coefs->analysis_window[n];
     }
-    const vmr_fft_kernel fft = fft_pair != nullptr ? (*fft_pair)[kScaledKernel] : VMR_r4_cplx_fwd_scaled(kSpectrumBins);
+    const vmr_fft_kernel fft = forward_kernel(fft_pair, kSpectrumBins, kScaledKernel);
     fft(spectrum, padded.data());
 }
 
@@ -116,8 +106,8 @@ void TAV_GMX_PVT_virtual_bass_transpose_synthesis(const Coefs* coefs, vmr_comple
                                                   const vmr_fft_pair* inverse_32, BandOverlap* overlap0,
                                                   BandOverlap* overlap1, TransformScratch* scratch) {
     vmr_complex* negative = harmonics + kSpectrumBins - kNegativeHarmonicBins;
-    multiply(harmonics, coefs->shift_positive, kPositiveHarmonicBins);
-    multiply(negative, coefs->shift_negative, kNegativeHarmonicBins);
+    vmr_CLmpyCLCSU_flex(harmonics, harmonics, coefs->shift_positive, kPositiveHarmonicBins);
+    vmr_CLmpyCLCSU_flex(negative, negative, coefs->shift_negative, kNegativeHarmonicBins);
 
     const vmr_complex* shared = harmonics + kFirstSharedBin;
     const BandSpectrum band0 = {harmonics, shared, negative, coefs->band0_compensation, coefs->band0_phase};

@@ -45,7 +45,7 @@ struct alignas(kRowAlignment) TransformScratch {
 };
 
 inline void inverse_fft(const vmr_fft_pair* pair, int32_t length, vmr_complex* out, vmr_complex* in) {
-    (pair != nullptr ? (*pair)[kUnscaledKernel] : VMR_r4_cplx_inv_unscaled(length))(out, in);
+    inverse_kernel(pair, length, kUnscaledKernel)(out, in);
 }
 
 }  // namespace tav

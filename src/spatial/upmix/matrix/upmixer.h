@@ -9,10 +9,11 @@
 #include <array>
 #include <cstdint>
 
+#include "base/arena.h"
 #include "spatial/upmix/matrix/coefficients.h"
 #include "spatial/upmix/matrix/gains.h"
 
-struct alignas(32) tav_gmx_pvt_ltrt3d_state {
+struct alignas(tav::kRowAlignment) tav_gmx_pvt_ltrt3d_state {
     // [input][slot][bin]
     using InputBlock = std::array<std::array<std::array<vmr_complex, tav::kRowBins>, tav::kSlots>, 2>;
 

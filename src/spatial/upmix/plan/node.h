@@ -5,19 +5,20 @@
 
 #include <cstdint>
 
+#include "base/arena.h"
 #include "spatial/upmix/plan/coefficients.h"
 #include "spatial/upmix/plan/diffuse.h"
 #include "spatial/upmix/plan/plan.h"
 #include "spatial/upmix/plan/separation.h"
 #include "spatial/upmix/plan/statistics.h"
 
-struct alignas(32) tav_gmx_pvt_ngcs_upmixer {
+struct alignas(tav::kRowAlignment) tav_gmx_pvt_ngcs_upmixer {
     tav_gmx_pvt_ngcs_stats stats;
     tav_gmx_pvt_ngcs_decorrelator decorrelator;
 };
 
 // Valid for one block.
-struct alignas(32) tav_gmx_pvt_ngcs_configure_results {
+struct alignas(tav::kRowAlignment) tav_gmx_pvt_ngcs_configure_results {
     uint32_t separates;  // 0: nothing is steered, and the inputs count as ambience
     uint32_t component_count;
     float* mixing_gains;  // [position][band][component]
