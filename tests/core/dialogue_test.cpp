@@ -14,11 +14,6 @@ using Gains = std::array<tav_gmx_db16, TAV_GMX_MAX_BANDS>;
 constexpr int32_t kOne = INT32_MAX;
 constexpr size_t kSyllableBlocks = 24;
 
-void open_bare(Rig& rig) {
-    tav_gmx_volmax_boost_set(rig, 0);
-    tav_gmx_regulator_enable_set(rig, 0);
-}
-
 void enhance(Rig& rig, int32_t amount, int32_t ducking = 0, std::optional<int32_t> speech_confidence = {}) {
     open_bare(rig);
     tav_gmx_de_enable_set(rig, 7);

@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kTwoChannelsDb = 3.01;
 
-void open_bare(Rig& rig) {
-    tav_gmx_volmax_boost_set(rig, 0);
-    tav_gmx_regulator_enable_set(rig, 0);
-}
-
 void switch_leveler_on(Rig& rig) {
     tav_gmx_volume_leveler_enable_set(rig, 1);
     tav_gmx_volume_leveler_compressor_enable_set(rig, 1);

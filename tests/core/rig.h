@@ -21,7 +21,7 @@ namespace tav::test {
 // One signal per channel, all of one length.
 using Audio = std::vector<Signal>;
 
-inline constexpr std::array kInputFormats = {kMono, kStereo, k5_1, k7_1, k5_1_2, k7_1_2, k5_1_4, k7_1_4};
+inline constexpr auto kInputFormats = kAllFormats;
 inline constexpr std::array kRates = {32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
 Audio silence(tav_gmx_process_format format, size_t length);
@@ -96,5 +96,11 @@ private:
     Memory scratch_;
     tav_gmx_instance* core_;
 };
+
+// Without the volmax boost and the regulator, so that a level shows one stage's gain alone.
+inline void open_bare(Rig& rig) {
+    tav_gmx_volmax_boost_set(rig, 0);
+    tav_gmx_regulator_enable_set(rig, 0);
+}
 
 }  // namespace tav::test

@@ -14,6 +14,7 @@
 #include "dsp_aux/qmf/qmf_tables.h"
 #include "dsp_aux/qmf/synthesis.h"
 #include "dsp_aux/time_stamp.h"
+#include "support/exact.h"
 #include "support/memory.h"
 #include "support/meters.h"
 #include "support/signals.h"
@@ -21,7 +22,6 @@
 namespace tav::test {
 namespace {
 
-using Exact = std::complex<double>;
 using Bins = std::vector<vmr_complex>;  // slot after slot
 using std::numbers::pi;
 

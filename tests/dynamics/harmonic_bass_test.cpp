@@ -8,19 +8,16 @@
 
 #include "dynamics/bass/data_bass/wet_path.h"
 #include "dynamics/bass/virtual_bass/transposer.h"
+#include "support/exact.h"
 #include "support/hybrid_block.h"
 #include "support/memory.h"
 
 namespace tav::test {
 namespace {
 
-using Phasor = std::complex<double>;
-
 vmr_complex from_polar(double magnitude, double phase) {
     return {static_cast<float>(magnitude * std::cos(phase)), static_cast<float>(magnitude * std::sin(phase))};
 }
-
-Phasor phasor(vmr_complex x) { return {x.re, x.im}; }
 
 class DataBass : public ::testing::Test {
 protected:
@@ -107,13 +104,13 @@ TEST_F(DataBass, TheLouderChannelSetsTheCompressorsGain) {
 TEST_F(DataBass, TheWetPathGivesASourceBackAfter17Slots) {
     constexpr size_t kSlotCount = 800;
     constexpr uint32_t kBand = 1;
-    std::vector<Phasor> source, wet;
+    std::vector<Exact> source, wet;
     for (size_t slot = 0; slot < kSlotCount; slot += kSlots) {
         for (uint32_t i = 0; i < kSlots; ++i) {
             const auto time = static_cast<double>(slot + i);
             const vmr_complex value = from_polar(1, 3 * std::numbers::pi / 8 * time + 2 * std::sin(0.1 * time));
             state->ring.row(0, i)[kSourceBins[kBand]] = value;
-            source.push_back(phasor(value));
+            source.push_back(exact(value));
         }
         std::array<vmr_complex, kSlots> gathered;
         WetRows rows;
@@ -122,11 +119,11 @@ TEST_F(DataBass, TheWetPathGivesASourceBackAfter17Slots) {
         rows[0] = rows[kBand];
         TAV_GMX_PVT_data_bass_subqmf_analysis(state, 1, kSlots, &bins, &rows, scratch.get());
         TAV_GMX_PVT_data_bass_hybrid_ana(state, &params.coefs, 1, kSlots, &bins);
-        for (const auto& row : bins) wet.push_back(phasor(row[0] + row[2] + row[4]));
+        for (const auto& row : bins) wet.push_back(exact(row[0] + row[2] + row[4]));
     }
     std::vector<double> likeness;
     for (size_t lag = 0; lag < 30; ++lag) {
-        Phasor sum = 0;
+        Exact sum = 0;
         for (size_t slot = kSlotCount / 2; slot < kSlotCount; ++slot) sum += wet[slot] * conj(source[slot - lag]);
         likeness.push_back(abs(sum));
     }
@@ -153,9 +150,9 @@ TEST(Transposer, KeepsTheMagnitudeAndMultipliesThePhaseOnBothSides) {
         for (int bin = -128; bin < 128; ++bin) {
             const bool is_written = std::abs(bin) >= first && bin <= last && -bin <= last_negative;
             const double octaves = std::log2(std::max(std::abs(bin) - slope_lag, 13) / 13.0);
-            const Phasor expected = std::polar(2 * kMagnitude * amplitude_from_db(-std::log2(order) * octaves),
-                                               order * kPhase + (order - 1) * std::numbers::pi / 4);
-            EXPECT_LT(abs(phasor(out[order - 2][bin & 255]) - (is_written ? expected : 0)), 1e-5)
+            const Exact expected = std::polar(2 * kMagnitude * amplitude_from_db(-std::log2(order) * octaves),
+                                              order * kPhase + (order - 1) * std::numbers::pi / 4);
+            EXPECT_LT(abs(exact(out[order - 2][bin & 255]) - (is_written ? expected : 0)), 1e-5)
                 << "order " << order << ", bin " << bin;
         }
     }

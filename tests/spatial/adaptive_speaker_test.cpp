@@ -3,6 +3,7 @@
 #include <complex>
 
 #include "spatial/speaker/adaptive.h"
+#include "support/exact.h"
 #include "support/hybrid_block.h"
 #include "support/memory.h"
 
@@ -10,10 +11,6 @@ using namespace tav;
 using namespace tav::test;
 
 namespace {
-
-using Value = std::complex<double>;
-
-Value value_of(vmr_complex x) { return {x.re, x.im}; }
 
 struct Virtualizer {
     Virtualizer(uint32_t base_rate, uint32_t angle)
@@ -27,12 +24,12 @@ struct Virtualizer {
     uint32_t end_bin() const { return band_ends[state->bands - 1]; }
 
     // What the left and the right ear get in the first slot.
-    std::pair<Value, Value> ears(uint32_t bin) {
+    std::pair<Exact, Exact> ears(uint32_t bin) {
         const SymmetricMatrix& paths = state->speaker_paths[bin];
-        const Value near(paths[0], paths[1]);
-        const Value far(paths[2], paths[3]);
-        const Value left = value_of(block.at(kLeft, 0, bin));
-        const Value right = value_of(block.at(kRight, 0, bin));
+        const Exact near(paths[0], paths[1]);
+        const Exact far(paths[2], paths[3]);
+        const Exact left = exact(block.at(kLeft, 0, bin));
+        const Exact right = exact(block.at(kRight, 0, bin));
         return {near * left + far * right, far * left + near * right};
     }
 

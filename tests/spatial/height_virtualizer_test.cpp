@@ -4,6 +4,7 @@
 #include <complex>
 
 #include "spatial/height/virtualizer.h"
+#include "support/exact.h"
 #include "support/hybrid_block.h"
 #include "support/memory.h"
 #include "support/meters.h"
@@ -12,9 +13,6 @@ namespace tav::test {
 namespace {
 
 using namespace height;
-using Z = std::complex<double>;
-
-Z wide(vmr_complex x) { return {x.re, x.im}; }
 
 TEST(TypedDelayLine, DelaysPlainAndTypedFieldsAlike) {
     constexpr tav_gmx_pvt_delay_line_clvec_config kTwoRows = {2, 3};
@@ -71,25 +69,26 @@ struct Virtualizer {
 };
 
 // The response of one bin of the room to an impulse, from its difference equations.
-std::vector<std::array<Z, 2>> room_response(const tav_gmx_pvt_hp_height_coefs& coefs, uint32_t bin, int slots) {
-    using History = std::vector<Z>;
+std::vector<std::array<Exact, 2>> room_response(const tav_gmx_pvt_hp_height_coefs& coefs, uint32_t bin, int slots) {
+    using History = std::vector<Exact>;
     const auto at = [](const History& x, int slot) { return slot < 0 ? 0 : x[slot]; };
     History input(slots);
-    input[0] = wide(coefs.input_filter[bin]);
+    input[0] = exact(coefs.input_filter[bin]);
     for (const int delay : {1, 2, 3}) {
         const History x = input;
         const double g = coefs.diffuser_coefficient;
         for (int t = 0; t < slots; ++t) input[t] = g * x[t] + at(x, t - delay) - g * at(input, t - delay);
     }
     std::vector<History> lines(kLines, History(slots));
-    std::vector<std::array<Z, 2>> ears(slots);
+    std::vector<std::array<Exact, 2>> ears(slots);
     for (int t = 0; t < slots; ++t) {
         for (uint32_t i = 0; i < kLines; ++i) {
-            Z sum = input[t];
-            for (uint32_t j = 0; j < kLines; ++j) sum += Z(coefs.feedback[i][j]) * at(lines[j], t - coefs.delays[j]);
-            lines[i][t] = wide(coefs.line_gains[i][bin]) * sum;
-            const Z tap = at(lines[i], t + 1 + coefs.tap_offset - coefs.delays[i]);
-            for (const uint32_t ear : {kLeft, kRight}) ears[t][ear] += Z(coefs.tap_gains[ear][i][bin]) * tap;
+            Exact sum = input[t];
+            for (uint32_t j = 0; j < kLines; ++j)
+                sum += Exact(coefs.feedback[i][j]) * at(lines[j], t - coefs.delays[j]);
+            lines[i][t] = exact(coefs.line_gains[i][bin]) * sum;
+            const Exact tap = at(lines[i], t + 1 + coefs.tap_offset - coefs.delays[i]);
+            for (const uint32_t ear : {kLeft, kRight}) ears[t][ear] += Exact(coefs.tap_gains[ear][i][bin]) * tap;
         }
     }
     return ears;
@@ -111,7 +110,7 @@ TEST(HeightVirtualizer, TheRoomFollowsItsDifferenceEquations) {
             TAV_GMX_PVT_hp_height_fdn_ane_mixing_process(virtualizer.state, &coefs, &block.view, scratch.get());
             block.at(kRight, 2, 30).im -= 1;
             for (uint32_t i = 0; i < 2 * kSlots; ++i) {
-                EXPECT_LT(std::abs(wide(block.at(i % 2, i / 2, 30)) - expected[start + i / 2][i % 2]), 1e-6) << start;
+                EXPECT_LT(std::abs(exact(block.at(i % 2, i / 2, 30)) - expected[start + i / 2][i % 2]), 1e-6) << start;
             }
         }
     }
@@ -139,9 +138,9 @@ TEST(HeightVirtualizer, EveryChannelOfEveryLayoutHasTheGainsOfItsPlace) {
                                                      : others[channel / 2 - 2];
             Virtualizer virtualizer;
             virtualizer.hear_impulse(kCoefs48k[layout_family(format)], channel_count(format), channel, 4);
-            const Z far = std::polar(place.far, place.degrees * std::numbers::pi / 180);
-            EXPECT_LT(std::abs(wide(virtualizer.block.at(channel % 2, 0, 0)) - place.near), 1e-4) << channel;
-            EXPECT_LT(std::abs(wide(virtualizer.block.at(1 - channel % 2, 0, 0)) - far), 1e-4) << channel;
+            const Exact far = std::polar(place.far, place.degrees * std::numbers::pi / 180);
+            EXPECT_LT(std::abs(exact(virtualizer.block.at(channel % 2, 0, 0)) - place.near), 1e-4) << channel;
+            EXPECT_LT(std::abs(exact(virtualizer.block.at(1 - channel % 2, 0, 0)) - far), 1e-4) << channel;
             EXPECT_EQ(virtualizer.block.at(kLeft, 1, 0).re == 0, channel == kLfe) << "only the LFE has no room";
         }
     }
@@ -153,7 +152,7 @@ TEST(HeightVirtualizer, DistanceTradesDirectSoundForRoom) {
         TAV_GMX_PVT_hp_height_fdn_allpass_reset(virtualizer.state->diffuser);
         TAV_GMX_PVT_hp_height_reverb_reset(virtualizer.state->reverb);
         virtualizer.hear_impulse(kCoefs48k[0], 6, kLeft, distance);
-        return std::pair(wide(virtualizer.block.at(kLeft, 0, 20)), wide(virtualizer.block.at(kLeft, 3, 20)));
+        return std::pair(exact(virtualizer.block.at(kLeft, 0, 20)), exact(virtualizer.block.at(kLeft, 3, 20)));
     };
     const auto [near_direct, near_room] = hear(4);
     EXPECT_NEAR(virtualizer.state->fdn_gain, 0.2498, 1e-4);

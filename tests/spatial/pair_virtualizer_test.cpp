@@ -6,17 +6,15 @@
 
 #include "signal/pair_mix.h"
 #include "spatial/speaker/pair.h"
+#include "support/exact.h"
 #include "support/hybrid_block.h"
 #include "support/memory.h"
 
 namespace tav::test {
 namespace {
 
-using Z = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
 constexpr auto kWeights = const_math::tabulate<float, kBins>([](size_t bin) { return -0.25 + 0.01 * bin; });
-
-Z wide(vmr_complex x) { return {x.re, x.im}; }
 
 struct Set {
     Set(int32_t target, int32_t speakers, const float* weights = nullptr, uint32_t rate = 48000) {
@@ -27,18 +25,18 @@ struct Set {
                                          memory.get());
     }
 
-    Z direct(uint32_t bin) const { return wide(coefs->first_to_first[bin]); }
-    Z cross(uint32_t bin) const { return wide(coefs->first_to_second[bin]); }
+    Exact direct(uint32_t bin) const { return exact(coefs->first_to_first[bin]); }
+    Exact cross(uint32_t bin) const { return exact(coefs->first_to_second[bin]); }
 
     Memory memory{TAV_GMX_PVT_sv_coefs_query_memory(kBins, kMaxBands, 1)};
     tav_gmx_pvt_sv_coefs* coefs;
 };
 
 // To the near and the far ear of a sphere of 9 cm, up to a common factor.
-std::array<Z, 2> ear_paths(double degrees, double frequency, double rate) {
+std::array<Exact, 2> ear_paths(double degrees, double frequency, double rate) {
     const double angle = degrees * kPi / 180;
     const double radius_samples = 0.09 / 343 * rate;
-    const Z z = std::polar(1.0, -2 * kPi * frequency);
+    const Exact z = std::polar(1.0, -2 * kPi * frequency);
     const auto shelf = [&](double side) {
         return (1.0 + z) / radius_samples + (1 + side * std::sin(angle)) * (1.0 - z);
     };
@@ -52,14 +50,14 @@ TEST(PairFilters, GiveTheEarsWhatTheTargetPairWouldAtUnitPower) {
         for (uint32_t bin = 0; bin < kBins; ++bin) {
             const auto [near, far] = ear_paths(std::abs(speakers), bin_centre(bin), rate);
             const auto [wanted_near, wanted_far] = ear_paths(folded, bin_centre(bin), rate);
-            const Z near_gain = (near * set.direct(bin) + far * set.cross(bin)) / wanted_near;
-            const Z far_gain = (far * set.direct(bin) + near * set.cross(bin)) / wanted_far;
+            const Exact near_gain = (near * set.direct(bin) + far * set.cross(bin)) / wanted_near;
+            const Exact far_gain = (far * set.direct(bin) + near * set.cross(bin)) / wanted_far;
             EXPECT_LT(std::abs(far_gain / near_gain - 1.0), 2e-3) << target << " " << bin;
             EXPECT_NEAR(std::arg(near_gain), 0, 2e-3) << target << " " << bin;
             EXPECT_NEAR(std::norm(set.direct(bin)) + std::norm(set.cross(bin)), 1, 1e-5);
         }
     }
-    EXPECT_EQ(Set(30, 0).direct(5), Z(1));
+    EXPECT_EQ(Set(30, 0).direct(5), Exact(1));
 }
 
 TEST(PairFilters, AreEqualizedByTheirPowerAlongTheListeningLineUpToTwoKilohertz) {
@@ -111,7 +109,7 @@ struct Pair {
                                                 nominal, 10, start_bin, nullptr, nullptr);
     }
 
-    Z out(uint32_t channel, uint32_t bin) { return wide(block.at(channel, kSlots - 1, bin)); }
+    Exact out(uint32_t channel, uint32_t bin) { return exact(block.at(channel, kSlots - 1, bin)); }
 
     Memory memory{bytes_for(lay_out_pair)};
     tav_gmx_pvt_sv_pair pair;
@@ -126,8 +124,8 @@ TEST(PairVirtualizer, SendsMoreOfANarrowerImageAroundTheFilters) {
         const double centre = share * (1 + second) / 2;
         for (uint32_t bin = 0; bin < kBins; ++bin) {
             const bool is_inside = bin >= 5 && bin < 27;
-            const Z direct = is_inside ? set.direct(bin) : 1;
-            const Z cross = is_inside ? set.cross(bin) : 0;
+            const Exact direct = is_inside ? set.direct(bin) : 1;
+            const Exact cross = is_inside ? set.cross(bin) : 0;
             EXPECT_LT(std::abs(centre + direct * (1 - centre) + cross * (second - centre) - widened.out(kLeft, bin)),
                       1e-5);
             EXPECT_LT(std::abs(centre + cross * (1 - centre) + direct * (second - centre) - widened.out(kRight, bin)),
@@ -157,7 +155,8 @@ TEST(PairVirtualizer, TheAmountBlendsTheTwoNearestFeedAngles) {
         const Set a(from, 10);
         const Set b(to, 10);
         for (const uint32_t bin : {0, 17, 26}) {
-            const Z expected = (1 - share) * (a.direct(bin) - a.cross(bin)) + share * (b.direct(bin) - b.cross(bin));
+            const Exact expected =
+                (1 - share) * (a.direct(bin) - a.cross(bin)) + share * (b.direct(bin) - b.cross(bin));
             EXPECT_LT(std::abs(widened.out(kLeft, bin) - expected), 1e-5) << amount << " " << nominal;
         }
     }
@@ -169,10 +168,10 @@ TEST(PairMixes, ChangeExactlyTheirBins) {
     TAV_GMX_PVT_shuffle_process_inplace(&block.view);
     TAV_GMX_PVT_VMRcand_CLCLmixCLCLSSSSU_inplace(&block.at(kLeft, 3, 0), &block.at(kRight, 3, 0), 1, 2, 3, 4, kBins);
     for (const uint32_t bin : {0, 76}) {
-        EXPECT_LT(std::abs(wide(block.at(kLeft, 3, bin)) - 0.70700073 * Z(8, 4)), 1e-5);
-        EXPECT_LT(std::abs(wide(block.at(kRight, 3, bin)) - 0.70700073 * Z(20, 8)), 1e-5);
+        EXPECT_LT(std::abs(exact(block.at(kLeft, 3, bin)) - 0.70700073 * Exact(8, 4)), 1e-5);
+        EXPECT_LT(std::abs(exact(block.at(kRight, 3, bin)) - 0.70700073 * Exact(20, 8)), 1e-5);
     }
-    EXPECT_EQ(wide(block.at(kLeft, 3, 77)), Z(3, 1));
+    EXPECT_EQ(exact(block.at(kLeft, 3, 77)), Exact(3, 1));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "signal/rows.h"
 #include "spatial/renderer/tuning_blob.h"
+#include "support/exact.h"
 #include "support/hybrid_block.h"
 #include "support/memory.h"
 #include "support/tuning_blob_writer.h"
@@ -18,10 +19,8 @@ using namespace tav::test;
 namespace {
 
 using Object = tav_gmx_pvt_corvane_object;
-using Value = std::complex<double>;
 
-Value value_of(vmr_complex x) { return {x.re, x.im}; }
-double db(Value x) { return 20 * std::log10(std::abs(x)); }
+double db(Exact x) { return 20 * std::log10(std::abs(x)); }
 
 Object bed(int32_t id, int32_t group = kNearGroup) {
     Object object;
@@ -39,8 +38,8 @@ Object placed(RoomPosition position, int32_t group = kNearGroup) {
 
 // What a unit value in every bin of one slot becomes in that slot.
 struct Response {
-    std::array<Value, kBins> left;
-    std::array<Value, kBins> right;
+    std::array<Exact, kBins> left;
+    std::array<Exact, kBins> right;
 
     Response mirrored() const { return {right, left}; }
 
@@ -76,8 +75,8 @@ public:
         process(objects, rotation);
         Response response;
         for (uint32_t bin = 0; bin < kBins; ++bin) {
-            response.left[bin] = value_of(block.at(kLeft, 0, bin));
-            response.right[bin] = value_of(block.at(kRight, 0, bin));
+            response.left[bin] = exact(block.at(kLeft, 0, bin));
+            response.right[bin] = exact(block.at(kRight, 0, bin));
         }
         return response;
     }
@@ -283,7 +282,7 @@ TEST(Room, DecaysAsTunedAndDiffersBetweenTheEars) {
         double low[2] = {};
         double high[2] = {};
         double ears[2] = {};
-        Value cross;
+        Exact cross;
         for (uint32_t block = 0; block < 2 * window + 8; ++block) {
             renderer.run_silent_block(objects);
             if (block >= 8) {
@@ -295,7 +294,7 @@ TEST(Room, DecaysAsTunedAndDiffersBetweenTheEars) {
                 for (const uint32_t ear : {kLeft, kRight}) ears[ear] += renderer.block.energy(ear, bin, bin + 1);
                 for (uint32_t slot = 0; slot < kSlots; ++slot) {
                     cross +=
-                        value_of(times_conj(renderer.block.at(kLeft, slot, bin), renderer.block.at(kRight, slot, bin)));
+                        exact(times_conj(renderer.block.at(kLeft, slot, bin), renderer.block.at(kRight, slot, bin)));
                 }
             }
         }
@@ -326,11 +325,11 @@ struct RandomRoom {
 // One bin of the room, over whole histories in double precision.
 class ReferenceRoom {
 public:
-    using Lines = std::array<Value, kLines>;
+    using Lines = std::array<Exact, kLines>;
 
     ReferenceRoom(const RoomTuning& room, uint32_t bin) : room_(room), bin_(bin), allpass_(room.num_ap_groups) {}
 
-    std::array<Value, 2> step(const Lines& premix) {
+    std::array<Exact, 2> step(const Lines& premix) {
         premixes_.push_back(premix);
         Lines w = premix;
         if (room_.ap_mode < 0.5f) w.fill(premix[0] * std::sqrt(0.5));
@@ -349,9 +348,9 @@ public:
         }
         network_.push_back(w);
 
-        std::array<Value, 2> ears;
+        std::array<Exact, 2> ears;
         for (size_t j = 0; j < kLines; ++j) {
-            Value z =
+            Exact z =
                 double{room_.line_out_gains[grouped_index(bin_, j, 4)]} * back(network_, 1 + room_.out_tap_delay)[j];
             for (size_t k = 0; k < room_.num_early_taps; ++k) {
                 for (size_t i = 0; i < kLines; ++i) {
@@ -369,7 +368,7 @@ private:
         return slots <= history.size() ? history[history.size() - slots] : Lines{};
     }
 
-    Value complex(const float* values, size_t index, size_t count) const {
+    Exact complex(const float* values, size_t index, size_t count) const {
         return {values[grouped_index(bin_, 2 * index, 2 * count)],
                 values[grouped_index(bin_, 2 * index + 1, 2 * count)]};
     }
@@ -403,7 +402,7 @@ TEST(Room, MatchesItsDifferenceEquations) {
             for (uint32_t channel = 2; channel < 6; ++channel) block.fill_with_noise(channel, random, 1);
             EXPECT_EQ(TAV_GMX_PVT_vx7_fdn_process(reverb.fdn, &tuning.room, &block.view), 2u);
             for (uint32_t slot = 0; slot < kSlots; ++slot) {
-                const auto at = [&](uint32_t channel) { return value_of(block.at(channel, slot, kBin)); };
+                const auto at = [&](uint32_t channel) { return exact(block.at(channel, slot, kBin)); };
                 const auto ears = reference.step({at(2), at(3), at(4), at(5)});
                 EXPECT_LT(std::abs(at(kLeft) - ears[kLeft]) + std::abs(at(kRight) - ears[kRight]), 1e-5);
             }

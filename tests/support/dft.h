@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "dsp/complex.h"
+#include "support/exact.h"
 
 namespace tav::test {
 
 using ComplexSignal = std::vector<vmr_complex>;
-using Spectrum = std::vector<std::complex<double>>;
+using Spectrum = std::vector<Exact>;
 
 // Both parts fill -1..1.
 ComplexSignal complex_noise(size_t length, uint32_t seed);

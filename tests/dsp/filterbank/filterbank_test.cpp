@@ -14,6 +14,7 @@
 #include "dsp/filterbank/nyquist_filters.h"
 #include "dsp/filterbank/table_layout.h"
 #include "dsp/filterbank/tables/prototypes.h"
+#include "support/exact.h"
 #include "support/memory.h"
 #include "support/meters.h"
 #include "support/signals.h"
@@ -21,13 +22,10 @@
 namespace tav::test {
 namespace {
 
-using Exact = std::complex<double>;
 using Bins = std::vector<vmr_complex>;  // slot after slot
 using std::numbers::pi;
 
 constexpr Exact kJ(0, 1);
-
-Exact exact(vmr_complex x) { return {x.re, x.im}; }
 
 Bins complex_noise(size_t length, uint32_t seed) {
     Random random(seed);
