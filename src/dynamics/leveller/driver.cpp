@@ -33,6 +33,15 @@ LevelerControls leveler_controls(const tav_gmx_pvt_zv_params& params, const Cust
             .noise_headroom = std::max(kNoiseHeadroom - pending_boost, 0.0f)};
 }
 
+EqualizerControls equalizer_controls(const tav_gmx_pvt_zv_params& params, const tav_gmx_pvt_ieq_preset* preset,
+                                     const LevelerSteering& steering) {
+    return {.enable = params.ieq_enable.active,
+            .amount = params.ieq_amount.active,
+            .steering_weight = steering.enables.ieq ? steering.values.ieq_weight : 1.0f,
+            .preset = preset,
+            .preset_changed = params.ieq_preset_changed};
+}
+
 }  // namespace
 
 void tav_gmx_volume_and_ieq_process(const tav_gmx_pvt_sysgains* system_gains, tav_gmx_pvt_zv_params* params,
@@ -68,11 +77,7 @@ void tav_gmx_volume_and_ieq_process(const tav_gmx_pvt_sysgains* system_gains, ta
         .other_gain = std::min(boost + outer_gain, kMaxOtherGain) + system_gains->modeler_calibration.active,
         .modeler_enable = params->modeler_enable.active,
         .leveler = leveler_controls(*params, params->custom_drc_valid ? &custom : nullptr, *steering, pending_boost),
-        .ieq = {.enable = params->ieq_enable.active,
-                .amount = params->ieq_amount.active,
-                .steering_weight = steering->enables.ieq ? steering->values.ieq_weight : 1.0f,
-                .preset = preset,
-                .preset_changed = params->ieq_preset_changed}};
+        .ieq = equalizer_controls(*params, preset, *steering)};
     const VolumeAndIeqResult result =
         TAV_GMX_PVT_volume_and_ieq_process(state, tuning, &controls, vectors, reported, scratch);
 
