@@ -18,8 +18,9 @@ void run_on_noise(benchmark::State& state, Process process) {
     Random random(1);
     for (const uint32_t channel : {kLeft, kRight}) input.fill_with_noise(channel, random, 0.1f);
     for (auto _ : state) {
-        for (const uint32_t channel : {kLeft, kRight})
+        for (const uint32_t channel : {kLeft, kRight}) {
             std::copy_n(&input.at(channel, 0, 0), kSlots * kRowBins, &block.at(channel, 0, 0));
+        }
         process(&block.view);
     }
 }

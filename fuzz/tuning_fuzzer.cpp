@@ -85,8 +85,9 @@ Blob mended(Blob blob) {
 void read_alone(const Blob& blob) {
     uint32_t count = 0;
     uint32_t bytes = 0;
-    if (TAV_GMX_PVT_corvane_serial_tuning_query_memory(blob.data(), &count, &count, &count, &count, &bytes) != 0)
+    if (TAV_GMX_PVT_corvane_serial_tuning_query_memory(blob.data(), &count, &count, &count, &count, &bytes) != 0) {
         return;
+    }
     tav_gmx_pvt_corvane_tuning tuning{};
     TAV_GMX_PVT_corvane_serial_tuning_init(blob.data(), &tuning.room, &tuning.pca, &tuning.speaker,
                                            Memory(bytes).get());

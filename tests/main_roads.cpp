@@ -56,8 +56,9 @@ Audio programme(const Road& road, size_t length) {
 // The channels one behind the other.
 Signal render(const Road& road) {
     std::vector<Switch> rows;
-    for (const std::string_view name : road.switches)
+    for (const std::string_view name : road.switches) {
         rows.push_back(*std::ranges::find(all_switches(), name, &Switch::name));
+    }
     RigOptions options = {.rate = road.rate};
     for (const Switch& row : rows) road.with_the_rest ? row.open_with_the_rest(options) : row.open(options);
     Rig rig(options);

@@ -204,8 +204,9 @@ void TAV_GMX_PVT_tav_gmx_end_chain_process(State* state, const tav_gmx_pvt_coefs
                                            int32_t legacy, int32_t woofer, uint32_t woofer_channel, float limiter_peak,
                                            const HearingProtectionSettings* hearing_protection, void* scratch) {
     apply_gain(*block, output_gain);
-    if (state->channels != block->clvec.channels && state->channels != 0)
+    if (state->channels != block->clvec.channels && state->channels != 0) {
         TAV_GMX_PVT_reset_filters(state, state->bands);
+    }
     state->channels = block->clvec.channels;
     synthesise(*state, *coefs, *block, legacy != 0, *out, scratch);
     protect_hearing(state->hearing_protection, *hearing_protection, *out);

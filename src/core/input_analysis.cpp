@@ -105,8 +105,9 @@ void make_hybrid_bins(tav_gmx_instance& core, const clvec_buffer& low, const clv
             const vmr_complex* delayed = ring_row(analysis, channel, slot);
             copy_scaled_row(low.data[channel][slot] + kSplitBins, delayed + kHybridSplitBands, kBins - kSplitBins,
                             kInputGain);
-            if (high != nullptr)
+            if (high != nullptr) {
                 copy_scaled_row(high->data[channel][slot], delayed + kSlotSamples, high->bins, kInputGain);
+            }
         }
     }
     analysis.slot_ring_pos = (analysis.slot_ring_pos + kSlots) % analysis.slot_ring.slots;

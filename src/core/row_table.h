@@ -16,8 +16,9 @@ public:
     // The view lives as long as this table.
     clvec_buffer shifted_view(const clvec_buffer& buffer, int32_t first_bin) {
         for (uint32_t channel = 0; channel < buffer.max_channels; ++channel) {
-            for (uint32_t slot = 0; slot < kSlots; ++slot)
+            for (uint32_t slot = 0; slot < kSlots; ++slot) {
                 rows_[channel][slot] = buffer.data[channel][slot] + first_bin;
+            }
             channels_[channel] = rows_[channel].data();
         }
         clvec_buffer view = buffer;

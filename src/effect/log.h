@@ -24,8 +24,9 @@ constexpr int priorityOf(LogLevel level) {
 // The arguments are evaluated only for a line that is written.
 #define TAV_LOG(level, ...)                                                                    \
     do {                                                                                       \
-        if (tav::isLogged(tav::LogLevel::level))                                               \
+        if (tav::isLogged(tav::LogLevel::level)) {                                             \
             __android_log_print(tav::priorityOf(tav::LogLevel::level), logTag(), __VA_ARGS__); \
+        }                                                                                      \
     } while (false)
 
 #define TAV_LOG_CALL(level) TAV_LOG(level, "%s()", __func__)

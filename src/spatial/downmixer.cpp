@@ -259,8 +259,9 @@ void TAV_GMX_PVT_simple_downmixer_process(clvec_buffer* buffer, uint32_t out_cha
     Arena arena(scratch);
     std::ranges::copy(lay_out_spare_pair(arena, bins), rows.begin() + kSpare);
     for (uint32_t slot = 0; slot < buffer->slots; ++slot) {
-        for (uint32_t channel = 0; channel < channel_count(from); ++channel)
+        for (uint32_t channel = 0; channel < channel_count(from); ++channel) {
             rows[channel] = buffer->data[channel][slot];
+        }
         run_steps(route.steps, rows, bins);
         if (route.to_stereo) fold_to_stereo(route.weights, is_matrixed, rows, bins);
         if (route.to_mono) RowSum().add(rows[kLeft], 1).add(rows[kRight], 1).write(rows[kLeft], bins, kRootHalf);

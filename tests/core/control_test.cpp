@@ -289,8 +289,9 @@ TEST(CoreEndChain, AWooferWithItsOwnLimiterDoesNotDuckTheOthers) {
     const auto run = [&](bool has_woofer, const HearingProtectionSettings& hearing, uint32_t woofer_channel = 1) {
         for (int count = 0; count < 4; ++count) {
             HybridBlock rows(3);
-            for (uint32_t channel = 0; channel < 3; ++channel)
+            for (uint32_t channel = 0; channel < 3; ++channel) {
                 rows.fill_with_noise(channel, random, channel == 1 ? 1 : 1e-4f);
+            }
             tav_gmx_pvt_cqmf_block block = {0, 0, rows.view, nullptr, 0, 0, 1};
             tav_gmx_pvt_sample_block out = {0, 0, sample_rows, 3, kBlockSamples};
             TAV_GMX_PVT_tav_gmx_end_chain_process(state, coefs, &block, &out, 0, 0, has_woofer, woofer_channel, 1,

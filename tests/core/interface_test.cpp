@@ -161,10 +161,12 @@ void expect_round_trip(tav_gmx_sample_type in_type, tav_gmx_sample_type out_type
     pcm.buffer.sample_type = out_type;
     tav_gmx_process(rig, &pcm.buffer, rig.scratch());
     Audio out(2);
-    for (size_t i = 0; i < pcm.samples.size(); ++i)
+    for (size_t i = 0; i < pcm.samples.size(); ++i) {
         out[i % 2].push_back(static_cast<float>(pcm.samples[i] / full_scale));
-    for (const uint32_t channel : {kLeft, kRight})
+    }
+    for (const uint32_t channel : {kLeft, kRight}) {
         EXPECT_LT(residual_db(out[channel], in[channel], rig.delay()), -60) << in_type;
+    }
 }
 
 TEST(CoreInterface, ReadsAndWritesEverySampleType) {

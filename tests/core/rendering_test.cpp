@@ -191,8 +191,9 @@ TEST(VirtualSpeakers, TheCentreArrivesFlat) {
     for (const uint32_t mode : {TAV_GMX_OUTPUT_VIRTUAL_5_1, TAV_GMX_OUTPUT_VIRTUAL_5_1_2}) {
         Listener listener(mode);
         for (const double hz : {100, 1000, 8000}) {
-            for (const double gain_db : listener.tone_gains_db(k7_1, kCentre, hz))
+            for (const double gain_db : listener.tone_gains_db(k7_1, kCentre, hz)) {
                 EXPECT_NEAR(gain_db, -3.01, 0.1) << hz;
+            }
         }
     }
 }

@@ -87,8 +87,9 @@ TEST(CoreSound, AnOverdrivenSineStaysASine) {
         Rig rig({.variant = kPlain});
         const Signal out = rig.run(on_channel(kStereo, kLeft, sine(rig.seconds(0.5), hz, rig.rate(), 9)))[kLeft];
         double harmonics = 0;
-        for (int order = 2; order <= 15; ++order)
+        for (int order = 2; order <= 15; ++order) {
             harmonics += std::norm(tone(second_half(out), order * hz, rig.rate()));
+        }
         EXPECT_NEAR(tone_db(second_half(out), hz, rig.rate()), -3, 0.3);
         EXPECT_LT(db_from_power(harmonics), -3 - 40) << hz;
     }

@@ -114,8 +114,9 @@ TEST(Upmix, TheHighBandFollowsThePlanButStaysInFrontOfTheMatrixUpmixer) {
     set_mode(rig, TAV_GMX_OUTPUT_5_1_2);
     const auto planned = rig.tone_gains_db(kStereo, kLeft, 30000, kLevel, 8);
     constexpr double kFromLeft[] = {0.6035, 0.3389, 0.25, 0, 0.6343, 0.3409, 0.75, 0.25};
-    for (uint32_t channel = 0; channel < 8; ++channel)
+    for (uint32_t channel = 0; channel < 8; ++channel) {
         EXPECT_NEAR(amplitude_from_db(planned[channel]), kFromLeft[channel], 0.005);
+    }
 
     use_matrix_upmixer(rig, 1);
     const auto matrixed = rig.tone_gains_db(kStereo, kLeft, 30000, kLevel, 8);
@@ -169,8 +170,9 @@ TEST(Upmix, AnUpmixerThatWasSwitchedOffStartsFromSilence) {
         };
         run(true, noise_on_all(kStereo, rig.blocks(4), kLevel));
         run(false, silence(kStereo, rig.blocks(6)));
-        for (const Signal& channel : run(true, silence(kStereo, rig.blocks(4))))
+        for (const Signal& channel : run(true, silence(kStereo, rig.blocks(4)))) {
             EXPECT_LT(peak(channel), 1e-9) << is_matrix;
+        }
     }
 }
 

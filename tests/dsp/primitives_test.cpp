@@ -310,8 +310,9 @@ TEST(ComplexPrimitives, MatchTheStandardComplexType) {
 
     const auto mix = [&](size_t channels, size_t output, size_t i) {
         std::complex<double> sum;
-        for (size_t channel = 0; channel < channels; ++channel)
+        for (size_t channel = 0; channel < channels; ++channel) {
             sum += at(channel, i) * double{w[output * channels + channel]};
+        }
         return sum;
     };
     EXPECT_COMPLEX(vmr_CLmix4CL4SU_flex(out, in, w.data(), n), mix(4, 0, i));

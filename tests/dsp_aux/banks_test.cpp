@@ -328,8 +328,9 @@ TEST(QmfBanks, CompactTablesHoldTheWholeWindow) {
             const size_t tap = i % (2 * design.order) * design.bands + i / (2 * design.order);
             window[tap] = window[length - tap] = design.compact[i];
         }
-        for (size_t i = 0; i < length; ++i)
+        for (size_t i = 0; i < length; ++i) {
             ASSERT_NEAR(std::abs(design.analysis[i]), std::abs(window[i + 1]), 1e-7) << design.name;
+        }
     }
 }
 
@@ -340,8 +341,9 @@ TEST(QmfModulation, RealFormIsACosineSumAlsoInItsWorkspace) {
     vmr_forwardModulationReal(x.data(), out.data(), kBands, nullptr, vmr_dct_twiddle_table16_L16.data(), out.data());
     for (int b = 0; b < kBands; ++b) {
         double sum = 0;
-        for (int n = 0; n < 2 * kBands; ++n)
+        for (int n = 0; n < 2 * kBands; ++n) {
             sum += x[n] * std::cos(pi * (2 * b + 1) * (n - 1.5 * kBands) / (2 * kBands));
+        }
         EXPECT_NEAR(out[b], sum / (2 * kBands), 1e-6) << b;
     }
 }

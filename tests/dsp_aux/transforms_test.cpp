@@ -106,8 +106,9 @@ void expect_cosine_sums(const Signal& out, const Signal& x, double in_offset, do
     Signal expected(x.size());
     for (size_t k = 0; k < x.size(); ++k) {
         double sum = 0;
-        for (size_t i = 0; i < x.size(); ++i)
+        for (size_t i = 0; i < x.size(); ++i) {
             sum += x[i] * std::cos(kPi * (i + in_offset) * (k + out_offset) / x.size());
+        }
         expected[k] = static_cast<float>(gain * sum);
     }
     const double tolerance = 1e-5 * peak(expected);

@@ -163,8 +163,9 @@ TEST_F(ParameterTableLong, EachArrayReachesItsSetterUnpacked) {
         {"bmdt", ramp({}, 80, -40, 1),
          [](Core c, auto* v) {
              const tav_gmx_mbdrc_band* bands[8];
-             for (int band = 0; band < 8; ++band)
+             for (int band = 0; band < 8; ++band) {
                  bands[band] = reinterpret_cast<const tav_gmx_mbdrc_band*>(v + 10 * band);
+             }
              tav_gmx_bass_mbdrc_tuning_set(c, bands);
          }},
         {"hvrc", Words{200, 30000, 10000, 5000, 0, 1, 2, 3},

@@ -84,8 +84,9 @@ std::vector<std::array<Exact, 2>> room_response(const tav_gmx_pvt_hp_height_coef
     for (int t = 0; t < slots; ++t) {
         for (uint32_t i = 0; i < kLines; ++i) {
             Exact sum = input[t];
-            for (uint32_t j = 0; j < kLines; ++j)
+            for (uint32_t j = 0; j < kLines; ++j) {
                 sum += Exact(coefs.feedback[i][j]) * at(lines[j], t - coefs.delays[j]);
+            }
             lines[i][t] = exact(coefs.line_gains[i][bin]) * sum;
             const Exact tap = at(lines[i], t + 1 + coefs.tap_offset - coefs.delays[i]);
             for (const uint32_t ear : {kLeft, kRight}) ears[t][ear] += Exact(coefs.tap_gains[ear][i][bin]) * tap;

@@ -49,8 +49,9 @@ public:
         for (uint32_t slot = 0; slot < kSlots; ++slot) {
             for (uint32_t bin = 0; bin < kBins; ++bin) {
                 vmr_complex sum{};
-                for (uint32_t channel = 0; channel < block.view.channels; ++channel)
+                for (uint32_t channel = 0; channel < block.view.channels; ++channel) {
                     sum += block.at(channel, slot, bin);
+                }
                 energy += power(sum);
             }
         }
@@ -188,8 +189,9 @@ TEST(MatrixUpmixer, NoPhaseBetweenTheChannelsIsBoosted) {
                 rig.load_source({std::cos(phase), std::sin(phase)}, {1, 0});
                 input += rig.block.energy(kLeft) + rig.block.energy(kRight);
                 rig.process();
-                for (uint32_t channel = 0; channel < upmix->output_channels; ++channel)
+                for (uint32_t channel = 0; channel < upmix->output_channels; ++channel) {
                     output += rig.block.energy(channel);
+                }
             }
             EXPECT_NEAR(db_from_power(output / input), -3, 4) << degrees << " to " << upmix->output_channels;
         }
@@ -221,8 +223,9 @@ TEST(MatrixUpmixer, TenOutputLayoutsAreMadeOfTheOtherTwo) {
             rig.process();
         }
         // In one band, where the outputs share their matching gain.
-        for (uint32_t c = 0; c < upmix.output_channels; ++c)
+        for (uint32_t c = 0; c < upmix.output_channels; ++c) {
             energies.push_back(rig.block.energy(c, 54) / rig.block.energy(kCentre, 54));
+        }
         return energies;
     };
     const auto five = outputs_of(kTo5_1_2), seven = outputs_of(kTo7_1_4);
@@ -254,8 +257,9 @@ TEST(MatrixUpmixer, ResetLeavesNoTrace) {
         rig->load_ambience();
         rig->process();
     }
-    for (uint32_t channel = 0; channel < 12; ++channel)
+    for (uint32_t channel = 0; channel < 12; ++channel) {
         EXPECT_EQ(used.block.energy(channel), fresh.block.energy(channel));
+    }
 }
 
 }  // namespace

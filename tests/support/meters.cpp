@@ -45,8 +45,9 @@ size_t delay_of(Samples output, Samples input, size_t max_lag) {
     double best = 0;
     for (size_t lag = 0; lag <= max_lag; ++lag) {
         double correlation = 0;
-        for (size_t i = 0; i < input.size() && i + lag < output.size(); ++i)
+        for (size_t i = 0; i < input.size() && i + lag < output.size(); ++i) {
             correlation += double{input[i]} * output[i + lag];
+        }
         if (correlation > best) {
             best = correlation;
             best_lag = lag;

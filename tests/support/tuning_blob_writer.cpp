@@ -62,8 +62,9 @@ void write_head_model(Writer& out, const PcaTuning& pca) {
              pca.distance_scale, pca.distance_gain_coef / 16});
     out.put({pca.pos_warp, pca.room_hold_slots});
     for (const auto& set : pca.default_group_coefs) {
-        for (const Bounds& bounds : {set.front_bounds, set.left_bounds, set.up_bounds})
+        for (const Bounds& bounds : {set.front_bounds, set.left_bounds, set.up_bounds}) {
             out.q15({bounds.low, bounds.high});
+        }
         int delay_exponent = 0;
         out.q15({std::frexp(set.delay_scale, &delay_exponent)});
         out.words.push_back(delay_exponent);

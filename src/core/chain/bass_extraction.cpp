@@ -16,6 +16,7 @@ void tav::extract_bass(ChainContext& chain) {
 }
 
 void tav::pad_extracted_layout(ChainContext& chain) {
-    if (chain.core.bass_extraction.enable.active && !chain.is_upmixed)
+    if (chain.core.bass_extraction.enable.active && !chain.is_upmixed) {
         pad_with_silence(chain.block, channel_count(k5_1));
+    }
 }

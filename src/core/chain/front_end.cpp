@@ -109,8 +109,9 @@ void process_bands(ChainContext& chain) {
     measure_levels(chain, groups);
 
     if (boosts_surrounds(chain)) boost_surrounds(chain);
-    if (modulates_bands(chain))
+    if (modulates_bands(chain)) {
         TAV_GMX_PVT_rs_process(chain.core.band_modulation.state, &vectors.levels, &vectors.gains);
+    }
     if (chain.decisions.dialog_enhancer) enhance_dialogue(chain);
     if (chain.leveler.runs_early()) chain.leveler.run_early(block, vectors, chain.visualizer.gains, chain.scratch);
 

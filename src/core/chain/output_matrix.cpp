@@ -13,8 +13,9 @@ constexpr float kLevelledShare = 0.43765998f;
 // The matrix always has a column for each channel of the mode. A block rendered to stereo uses the first two.
 void update_mixer(OutputRouting& output, const tav_gmx_pvt_cqmf_block& block) {
     const uint32_t inputs = block.clvec.channels;
-    if (!output.matrix_changed && output.mixer_silent_mask == block.silent_mask && output.mixer->inputs == inputs)
+    if (!output.matrix_changed && output.mixer_silent_mask == block.silent_mask && output.mixer->inputs == inputs) {
         return;
+    }
 
     const uint32_t outputs = output.matrix_outputs.active;
     const uint32_t columns = tav_gmx_get_process_channels(output.mode.active);

@@ -132,8 +132,9 @@ UpmixChoice choose_plan(tav_gmx_process_format input, tav_gmx_output_mode mode, 
 // The matrix upmixer runs whatever the output mode, and switches the plans off for every other input too.
 UpmixChoice choose_upmix(const SurroundDecoder& decoder, tav_gmx_process_format input, tav_gmx_output_mode output_mode,
                          bool keeps_centre) {
-    if (!decoder.ltrt3d_enable.active)
+    if (!decoder.ltrt3d_enable.active) {
         return decoder.enable.active ? choose_plan(input, output_mode, keeps_centre) : UpmixChoice{};
+    }
     if (input != kStereo || decoder.ltrt3d_mode.active == Ltrt3dMode::kNoUpmix) return {};
     if (decoder.ltrt3d_mode.active == Ltrt3dMode::kTo5_1_2) return {&TAV_UPMIX_MODE_STEREO_TO_5D1D2_GAMING, k5_1_2};
     return {&TAV_UPMIX_MODE_STEREO_TO_7D1D4_GAMING, k7_1_4};

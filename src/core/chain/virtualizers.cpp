@@ -28,10 +28,12 @@ void change_virtualizers(tav_gmx_instance& core, const Decisions& decisions) {
     }
     const bool runs_height_virtualizer = decisions.headphone && !decisions.advanced_headphone;
     const bool runs_pair_virtualizer = decisions.speaker && !decisions.advanced_speaker;
-    if (rendering.hp_renderer_kind == RendererKind::kBasic && !runs_height_virtualizer)
+    if (rendering.hp_renderer_kind == RendererKind::kBasic && !runs_height_virtualizer) {
         clear_height_virtualizer(rendering);
-    if (rendering.spk_renderer_kind == RendererKind::kBasic && !runs_pair_virtualizer)
+    }
+    if (rendering.spk_renderer_kind == RendererKind::kBasic && !runs_pair_virtualizer) {
         clear_pair_virtualizer(rendering);
+    }
     core.virtualizer.hp_config_changed |= decisions.advanced_headphone && !had_headphone_renderer;
     core.virtualizer.spk_config_changed |= decisions.advanced_speaker && !had_adaptive_speaker;
 }

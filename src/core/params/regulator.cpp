@@ -38,8 +38,9 @@ int32_t read_meters(tav_gmx_instance& core, const RegulatorMeters& meters, uint3
     return with_lock(core, [&] {
         const uint32_t row_count = clamp_unsigned(meters.channels.read(), 0, kMaxRegulatorSets);
         if (channels != nullptr) *channels = row_count;
-        for (uint32_t row = 0; rows != nullptr && row < row_count; ++row)
+        for (uint32_t row = 0; rows != nullptr && row < row_count; ++row) {
             read_row(meters.rows[row], band_count, rows[row]);
+        }
         read_row(meters.band_values, band_count, band_values);
     });
 }

@@ -165,8 +165,9 @@ void split(float* delay_line, const tav_gmx_pvt_nyquist_filters_844_config& conf
 
     SubBands sub_bands;
     auto next = std::ranges::copy(sub_bands_of<8>(line(0), config.filt8, config), sub_bands.begin()).out;
-    for (const size_t band : {1, 2})
+    for (const size_t band : {1, 2}) {
         next = std::ranges::copy(sub_bands_of<4>(line(band), config.filt4, config), next).out;
+    }
     store_bins(out, sub_bands);
 
     for (size_t band = 0; band < kHybridSplitBands; ++band) line(band).drop_oldest(count);

@@ -183,8 +183,9 @@ void vmr_blk_Liir2ssv3L_inplace_flex(float* x, const float* c, float* state) {
 }
 
 void VMR_blk_Liir2ssv3aLU_inplace(float* const* x, const float* c, float* const* states, uint32_t channels) {
-    for (uint32_t channel = 0; channel < channels; ++channel)
+    for (uint32_t channel = 0; channel < channels; ++channel) {
         vmr_blk_Liir2ssv3L_inplace_flex(x[channel], c, states[channel]);
+    }
 }
 
 TAV_ALIAS(VMR_blk_Liir2ssv3aLU_inplace_strict, VMR_blk_Liir2ssv3aLU_inplace);

@@ -92,8 +92,9 @@ void VMR_blk_Lmix_shlaL(float* out, const float* gains, uint32_t n, const float*
     for (uint32_t i = 0; i < VMR_BLOCK_LENGTH; i += kLanes) {
         const auto group_sum = [&](uint32_t first, uint32_t count) {
             F4 sum = F4::load(blocks + first * VMR_BLOCK_LENGTH + i) * gains[first];
-            for (uint32_t j = first + 1; j < first + count; ++j)
+            for (uint32_t j = first + 1; j < first + count; ++j) {
                 sum += F4::load(blocks + j * VMR_BLOCK_LENGTH + i) * gains[j];
+            }
             return sum * shift_left_factor(shift);
         };
         F4 total = group_sum(0, first_group);

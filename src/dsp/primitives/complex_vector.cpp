@@ -31,9 +31,10 @@ void mix_channels(std::array<vmr_complex*, Outputs> outs, const vmr_complex* in,
     };
     uint32_t i = 0;
     for (; i + kLanes <= n; i += kLanes) mix_at(i, Complex4::load, [](vmr_complex* to, Complex4 x) { x.store(to); });
-    for (; i < n; ++i)
+    for (; i < n; ++i) {
         mix_at(
             i, [](const vmr_complex* from) { return *from; }, [](vmr_complex* to, vmr_complex x) { *to = x; });
+    }
 }
 
 void VMR_CLmix7CL7SU(vmr_complex* out, const vmr_complex* in, const float* weights, uint32_t n) {
@@ -58,16 +59,18 @@ void vmr_CLzeroCLU_flex(vmr_complex* out, uint32_t n) { std::fill_n(as_floats(ou
 
 VMR_STRICT_IS_FLEX(CLaddCLCLU);
 void vmr_CLaddCLCLU_flex(vmr_complex* out, const vmr_complex* a, const vmr_complex* b, uint32_t n) {
-    if (static_cast<int32_t>(n) > 0)
+    if (static_cast<int32_t>(n) > 0) {
         map_in_order(
             out, n, [](auto x, auto y) { return x + y; }, a, b);
+    }
 }
 
 VMR_STRICT_IS_FLEX(CLsubCLCLU);
 void vmr_CLsubCLCLU_flex(vmr_complex* out, const vmr_complex* a, const vmr_complex* b, uint32_t n) {
-    if (static_cast<int32_t>(n) > 0)
+    if (static_cast<int32_t>(n) > 0) {
         map_in_order(
             out, n, [](auto x, auto y) { return x - y; }, a, b);
+    }
 }
 
 VMR_STRICT_IS_FLEX(CLdivCLCLU);

@@ -70,8 +70,9 @@ void vmr_vec_Lmask_rev_coefLSU_flex(float* dst, const float* x, const float* mas
     if (static_cast<int32_t>(n) < 1) return;
     uint32_t i = 0;
     if (!overlap(dst, x, n) && !overlap(dst, mask, n)) {
-        for (; i + kLanes <= n; i += kLanes)
+        for (; i + kLanes <= n; i += kLanes) {
             (F4::load(x + i) * reverse(F4::load(mask + (n - i - kLanes)))).store(dst + i);
+        }
     }
     for (; i < n; ++i) dst[i] = x[i] * mask[n - 1 - i];
 }

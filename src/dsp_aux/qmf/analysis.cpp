@@ -185,14 +185,16 @@ uint32_t VMR_qmf_analysisL_get_filter_state_length(int32_t is_order_5, uint32_t 
 
 void VMR_Lunload_CLqmf_analysisL_filter_state(const vmr_qmf_analysis* bank, float* history) {
     const uint32_t bands = bank->setup.bands;
-    for (uint32_t i = 0; i < stored_slots(bank->setup.order); ++i)
+    for (uint32_t i = 0; i < stored_slots(bank->setup.order); ++i) {
         std::copy_n(stored_slot(*bank, i), bands, history + i * bands);
+    }
 }
 
 void VMR_load_CLqmf_analysisL_filter_stateL(vmr_qmf_analysis* bank, const float* history) {
     const uint32_t bands = bank->setup.bands;
-    for (uint32_t i = 0; i < stored_slots(bank->setup.order); ++i)
+    for (uint32_t i = 0; i < stored_slots(bank->setup.order); ++i) {
         std::copy_n(history + i * bands, bands, stored_slot(*bank, i));
+    }
 }
 
 TAV_ALIAS(vmr_qmf_analysisS_open, vmr_qmf_analysisL_open);

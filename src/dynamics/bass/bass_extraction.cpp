@@ -35,8 +35,9 @@ void tav_gmx_pvt_bass_extraction_update_control(tav_gmx_pvt_bass_extraction_para
     params->dirty = false;
     commit(params->enable, params->cutoff_frequency);
     const auto cutoff_hz = static_cast<int32_t>(params->cutoff_frequency.active);
-    if (params->enable.active)
+    if (params->enable.active) {
         TAV_GMX_PVT_bass_extraction_coefs_gen(params->weights.data(), cutoff_hz, bin_frequencies);
+    }
 
     const auto& centres = TAV_GMX_PVT_A_TAV_GMX_HCQMF_NORMALIZED_FREQUENCIES;
     const float cutoff = static_cast<float>(1.0 / base_rate) * static_cast<float>(cutoff_hz);

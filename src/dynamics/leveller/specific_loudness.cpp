@@ -91,8 +91,9 @@ float TAV_GMX_PVT_ldn_calc_specific_loudness(uint32_t loudness_class, float exci
 
 void TAV_GMX_PVT_ldn_specific_loudness_transform(uint32_t bands, const float* excitation, float* specific) {
     const uint32_t grouped = round_down_to_lanes(bands);
-    for (uint32_t b = 0; b < grouped; b += kLanes)
+    for (uint32_t b = 0; b < grouped; b += kLanes) {
         specific_loudness_of(b, F4::load(excitation + b)).store(specific + b);
+    }
     for (uint32_t b = grouped; b < bands; ++b) {
         specific[b] = TAV_GMX_PVT_ldn_calc_specific_loudness(class_of(b), excitation[b]);
     }

@@ -30,8 +30,9 @@ uint32_t group_count(const RegulatorInput& input, uint32_t channels) {
 }
 
 void follow_switches(Regulator& state, const RegulatorInput& input, uint32_t channels) {
-    if (std::exchange(state.sibilance_enable, input.sibilance_enable) && !input.sibilance_enable)
+    if (std::exchange(state.sibilance_enable, input.sibilance_enable) && !input.sibilance_enable) {
         reset_sibilance(state);
+    }
     const uint32_t groups = group_count(input, channels);
     if (channels == state.channels && groups == state.groups) return;
     state.channels = channels;

@@ -109,8 +109,9 @@ uint32_t TAV_GMX_PVT_corvane_process(State* state, const tav_gmx_pvt_corvane_tun
     for (uint32_t slot = 0; slot < block->slots; ++slot) render_slot(*state, *tuning, *block, slot);
     if (has_run_away(*block)) {
         for (const uint32_t ear : {kLeft, kRight}) {
-            for (uint32_t slot = 0; slot < block->slots; ++slot)
+            for (uint32_t slot = 0; slot < block->slots; ++slot) {
                 std::fill_n(block->data[ear][slot], kRowBins, vmr_complex{});
+            }
         }
         state->requires_init = true;
     }

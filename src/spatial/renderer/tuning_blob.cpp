@@ -70,8 +70,9 @@ public:
     const float* grouped(uint32_t bins, uint32_t coefficients, int32_t exponent = 0, uint32_t count = 1) {
         const size_t size = kRowBins * coefficients;
         float* values = arena_.make<float>(count * size, kVectorAlignment);
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
             read_grouped(values ? values + i * size : nullptr, bins, coefficients, exponent);
+        }
         return values;
     }
 

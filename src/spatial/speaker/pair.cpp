@@ -53,8 +53,9 @@ const tav_gmx_pvt_sv_coefs& set_for_amount(tav_gmx_pvt_sv_pair& pair, const Pair
 
     uint32_t below = kWidestFeed - 1;
     while (below > 0 && feeds[below] > angle) --below;
-    if (pair.working_set == nullptr)
+    if (pair.working_set == nullptr) {
         pair.working_set = TAV_GMX_PVT_sv_coefs_init(kBins, kMaxBands, pair.working_memory);
+    }
     blend_sets(*pair.working_set, set_of_feed(pair, grid, below), set_of_feed(pair, grid, below + 1),
                (angle - feeds[below]) / (feeds[below + 1] - feeds[below]));
     return *pair.working_set;

@@ -72,8 +72,9 @@ template <typename T>
 class Rows {
 public:
     Rows(std::span<T> values, uint32_t channels, uint32_t bands) : slots(values.size() / channels / bands) {
-        for (uint32_t i = 0; i < slots * channels; ++i)
+        for (uint32_t i = 0; i < slots * channels; ++i) {
             rows_.push_back(&values[(i % channels * slots + i / channels) * bands]);
+        }
         for (uint32_t slot = 0; slot < slots; ++slot) table_.push_back(&rows_[slot * channels]);
     }
     T* const* const* table() const { return table_.data(); }
@@ -168,8 +169,9 @@ TEST(ModulatedFilterbank, BandsAreTheModulatedPrototype) {
         const Samples last_slots = Samples(in).last(kMfbTaps * bank.bands);
         for (uint32_t band = 0; band < bank.bands; ++band) {
             Exact sum;
-            for (size_t i = 0; i < window.size(); ++i)
+            for (size_t i = 0; i < window.size(); ++i) {
                 sum += modulation(band, i) * double{window[i]} * double{last_slots[i]};
+            }
             EXPECT_LT(std::abs(exact(bins[bins.size() - bank.bands + band]) - sum * (0.5 / bank.bands)), 2e-7)
                 << bank.name << ", band " << band;
         }
@@ -210,8 +212,9 @@ TEST(ModulatedFilterbank, ResetSilencesOneChannelAndLeavesTheOtherInStep) {
 
     const Bins tail = reset.run(silence);
     const Bins expected = untouched.run(silence);
-    for (size_t i = 0; i < tail.size(); ++i)
+    for (size_t i = 0; i < tail.size(); ++i) {
         ASSERT_EQ(exact(tail[i]), i < tail.size() / 2 ? 0 : exact(expected[i])) << i;
+    }
     EXPECT_GT(power(tail[tail.size() / 2]), 0);
 }
 
@@ -303,8 +306,9 @@ std::vector<Exact> expected_sub_bands(vmr_hybrid_config config, std::span<const 
 }
 
 void expect_near(const vmr_complex* values, const std::vector<Exact>& expected) {
-    for (size_t i = 0; i < expected.size(); ++i)
+    for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_LT(std::abs(exact(values[i]) - expected[i]), 1e-6) << "value " << i;
+    }
 }
 
 std::vector<Exact> delayed_slot(const Bins& in, size_t slot, size_t delay) {

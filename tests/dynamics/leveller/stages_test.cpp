@@ -154,8 +154,9 @@ TEST(DrcProfile, NoProfileGivesAnUnstableWeightOrAnInfiniteGain) {
         for (const float weight : std::bit_cast<std::array<float, 6>>(converted.timing)) {
             ASSERT_TRUE(weight > 0 && weight < 1) << weight;
         }
-        for (const float x : {-1.0f, -0.001f, 0.0f, 0.005f, 1.0f})
+        for (const float x : {-1.0f, -0.001f, 0.0f, 0.005f, 1.0f}) {
             ASSERT_TRUE(std::isfinite(curve_at(converted.curve, x)));
+        }
     }
 }
 
@@ -290,8 +291,9 @@ TEST(SceneAnalysis, TheNoiseVerdictsAreJoined) {
     } cases[] = {{-1, {0, 1, 0}, 1},          {-1, {0.2f, 0.5f, 0}, 0.2f},
                  {-1, {0, 0.5f, 0.5f}, 0.6f}, {0.5f, {0.8f, 0.5f, 0}, 0.6f},
                  {1, {0, 0.3f, 0}, 0.3f},     {-1, {0, 0, 0}, 0}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_NEAR(TAV_GMX_PVT_calc_noise_weight_gain(c.analysis, &c.detected), c.expected, 1e-6);
+    }
 }
 
 TEST(Leveler, EachKindOfStepTakesItsOwnWeight) {

@@ -94,8 +94,9 @@ void TAV_GMX_PVT_ltrt3d_apply_gains(clvec_buffer* block, const uint32_t* inputs,
 
     if (block->channels <= kLfe) zero_channel(*block, kLfe);
     block->channels = outputs;
-    for (uint32_t slot = 0; slot < block->slots; ++slot)
+    for (uint32_t slot = 0; slot < block->slots; ++slot) {
         mix_slot(*block, slot, term_rows(*state, slot), gains, band_ends);
+    }
     state->ring_index = (state->ring_index + 1) % kDiffuseTaps;
 }
 
@@ -112,8 +113,9 @@ void TAV_GMX_PVT_ltrt3d_apply_deq_gain(const tav_gmx_pvt_ltrt3d_stats* stats, co
         if (channel == kLfe) continue;
         for (uint32_t slot = 0; slot < block->slots; ++slot) {
             float* row = as_floats(block->data[channel][slot]);
-            for (uint32_t i = 0; i < gains.size(); i += kLanes)
+            for (uint32_t i = 0; i < gains.size(); i += kLanes) {
                 (F4::load(row + i) * F4::load(&gains[i])).store(row + i);
+            }
         }
     }
 }

@@ -51,8 +51,9 @@ void TAV_GMX_PVT_ngcs_centre_spread_run(const tav_gmx_pvt_ngcs_centre_spread_par
         split_centre(*params, outputs, kAllToSides, 0, band_ends[0]);
         split_centre(*params, outputs, spreading ? kMostToSides : kHalfToSides, band_ends[0], band_ends[1]);
     }
-    if (spreading)
+    if (spreading) {
         split_centre(*params, outputs, kEqualThirds, to_loudspeakers ? band_ends[1] : 0, band_ends[kMaxBands - 1]);
+    }
 }
 
 void TAV_GMX_PVT_ngcs_phase_shifter_run(vmr_complex* const* outputs, uint32_t output_count,
