@@ -220,11 +220,13 @@ void everything(tav_gmx_instance* core) {
         enable(core, 1);
     }
     constexpr int32_t kAmount = 8;
+    constexpr int32_t kUpToFourthHarmonic = 3;
     for (const auto set :
          {tav_gmx_de_amount_set, tav_gmx_de_ducking_set, tav_gmx_rs_amount_set, tav_gmx_surround_boost_set}) {
         set(core, kAmount);
     }
     give_flat_curves_a_shape(core);
+    tav_gmx_virtual_bass_mode_set(core, kUpToFourthHarmonic);
 }
 
 void everything_with_height_virtualizer(tav_gmx_instance* core) {
@@ -236,13 +238,20 @@ void in_passes(benchmark::internal::Benchmark* run) { run->Iterations(kPasses)->
 
 constexpr auto kHeadphones = levelled<TAV_GMX_OUTPUT_HEADPHONE>;
 constexpr auto kHeadphonesWithHeight = levelled<TAV_GMX_OUTPUT_HEADPHONE_HEIGHT>;
+constexpr Programme::Kind kNoise = Programme::Kind::kNoise;
 constexpr Programme::Kind kSilence = Programme::Kind::kBurstThenSilence;
+
+// The game effect opens no bass path, so only these two make harmonics.
+constexpr Scene kWithDataBass = {k7_1_4, everything, kNoise, TAV_GMX_BASS_PATH_DATA_BASS};
+constexpr Scene kWithVirtualBass = {k7_1_4, everything, kNoise, TAV_GMX_BASS_PATH_VIRTUAL_BASS};
 
 BENCHMARK_CAPTURE(chain, stereo_to_headphones, Scene{kStereo, kHeadphones})->Apply(in_passes);
 BENCHMARK_CAPTURE(chain, 7_1_to_headphones, Scene{k7_1, kHeadphonesWithHeight})->Apply(in_passes);
 BENCHMARK_CAPTURE(chain, stereo_to_speakers, Scene{kStereo, speakers})->Apply(in_passes);
 BENCHMARK_CAPTURE(chain, 7_1_4_everything, Scene{k7_1_4, everything})->Apply(in_passes);
 BENCHMARK_CAPTURE(chain, 7_1_4_everything_basic, Scene{k7_1_4, everything_with_height_virtualizer})->Apply(in_passes);
+BENCHMARK_CAPTURE(chain, 7_1_4_everything_data_bass, kWithDataBass)->Apply(in_passes);
+BENCHMARK_CAPTURE(chain, 7_1_4_everything_virtual_bass, kWithVirtualBass)->Apply(in_passes);
 BENCHMARK_CAPTURE(chain, stereo_everything, Scene{kStereo, everything})->Apply(in_passes);
 BENCHMARK_CAPTURE(chain, stereo_to_headphones_silence, Scene{kStereo, kHeadphones, kSilence})->Apply(in_passes);
 BENCHMARK_CAPTURE(chain, 7_1_4_everything_silence, Scene{k7_1_4, everything, kSilence})->Apply(in_passes);
