@@ -22,7 +22,7 @@ NARROWEST_RAMP = 3
 
 PROPOSALS = 192
 RAMPS_PER_ROUND = 40
-TRADING_ROUNDS = 4
+TRADING_ROUNDS = 2
 FINAL_STEPS = 2
 
 # A round looks at about this many clips, mostly the doubtful ones.
@@ -103,7 +103,7 @@ class _Proposer:
         # A ramp within the rounding of its feature would be a step that falls differently on another machine.
         gains[highs - lows <= 1e-3 * (self._edges[:, -1:] - self._edges[:, :1])] = 0
         best = gains.argmax(axis=1)
-        chosen = np.argsort(-gains.max(axis=1), kind="stable")[:min(PROPOSALS, np.count_nonzero(gains.max(axis=1)))]
+        chosen = np.argsort(-gains.max(axis=1), kind="stable")[: min(PROPOSALS, np.count_nonzero(gains.max(axis=1)))]
         low, high = lows[chosen, best[chosen]], highs[chosen, best[chosen]]
         return Ramps(self._features[chosen], (low + high) / 2, 2 / (high - low))
 
@@ -166,7 +166,14 @@ class _Fit:
     def _descend(self, ramps, weights, step):
         """Takes as much of a Newton step as lowers the loss."""
         before, change = self._loss(self.odds, weights), self._odds_of(ramps, weights + step) - self.odds
-        share = next((share for share in (1, 0.5, 0.25, 0.1) if self._loss(self.odds + share * change, weights + share * step) < before), 0)
+        share = next(
+            (
+                share
+                for share in (1, 0.5, 0.25, 0.1)
+                if self._loss(self.odds + share * change, weights + share * step) < before
+            ),
+            0,
+        )
         self.ramps, self.weights, self.odds = ramps, weights + share * step, self.odds + share * change
 
     def improve(self, additions, limit, sample_size):
@@ -174,14 +181,18 @@ class _Fit:
         held = len(self.ramps)
         ramps = self.ramps + self.proposer.propose(sample, residuals, curvatures) if additions else self.ramps
         weights, ridges = np.pad(self.weights, (0, len(ramps) - held)), self._ridges(len(ramps))
-        gradient, hessian = native.ramp_derivatives(self.problem.clips, self.problem.rows[sample], ramps, residuals, curvatures)
+        gradient, hessian = native.ramp_derivatives(
+            self.problem.clips, self.problem.rows[sample], ramps, residuals, curvatures
+        )
         gradient, hessian = gradient - ridges * weights, hessian + np.diag(ridges)
 
         kept = np.arange(held)
         if additions:
             kept = np.append(kept, _best_additions(gradient, hessian, held, additions))
         hessian = hessian[np.ix_(kept, kept)]
-        self._descend(ramps[kept], weights[kept], scipy.linalg.cho_solve(scipy.linalg.cho_factor(hessian), gradient[kept]))
+        self._descend(
+            ramps[kept], weights[kept], scipy.linalg.cho_solve(scipy.linalg.cho_factor(hessian), gradient[kept])
+        )
         if len(kept) > limit:
             kept, self.weights = _most_useful(self.weights, hessian, limit)
             self.ramps = self.ramps[kept]

@@ -8,7 +8,7 @@ import numpy as np
 import sound
 import synthetic_music
 import synthetic_scenes
-from sound import HZ, gain, log_uniform, pick
+from sound import HZ, log_uniform, pick
 
 SURROUND_CHANNELS = 6
 CENTRE = 2
@@ -90,17 +90,29 @@ def synthetic_band(sources):
     return Scene(_synthetic(sources, pick(sources.rng, (synthetic_music.band,) * 3 + (synthetic_music.beat,))))
 
 
+def synthetic_rock(sources):
+    riff = sources.music() if sources.rng.random() < 0.35 else None
+    return Scene(synthetic_music.rock(sources.rng, synthetic_music.Score(sources.rng), riff))
+
+
 def song(sources):
+    """The corpus has no singer. A made-up voice stands in for the held notes, a slowed speaker for a real throat."""
     rng, score = sources.rng, synthetic_music.Score(sources.rng)
-    voice = synthetic_music.singing(rng, score, sources.talk())
+    if rng.random() < 0.65:
+        voice, level_db = synthetic_music.singing(rng, score, sources.talk()), rng.uniform(-4, 10)
+    else:
+        voice, level_db = sound.compressed(rng, sources.talk(slowness=rng.uniform(1.8, 3.5))), rng.uniform(-5, 3)
     voice = sound.in_room(rng, voice, rng.uniform(0.5, 2), rng.uniform(-20, -5))
-    backing = sources.music() if rng.random() < 0.6 else pick(rng, (synthetic_music.band, synthetic_music.solo))(rng, score)
-    return Scene(sound.at_level(voice, rng.uniform(-4, 10)) + sound.stereo(backing))
+    style = pick(rng, (synthetic_music.band, synthetic_music.solo, synthetic_music.rock))
+    return Scene(sound.at_level(voice, level_db) + (sources.music() if rng.random() < 0.6 else style(rng, score)))
 
 
 def rap(sources):
-    voice = sound.at_level(sound.compressed(sources.rng, sources.talk()), sources.rng.uniform(-5, 3))
-    return Scene(voice + _synthetic(sources, synthetic_music.beat))
+    rng = sources.rng
+    backing = _synthetic(sources, synthetic_music.beat)
+    if rng.random() < 0.5:
+        backing = sound.at_level(backing + sources.music())
+    return Scene(sound.at_level(sound.compressed(rng, sources.talk()), rng.uniform(-6, 1)) + backing)
 
 
 def effects(sources, synthetic=False):
@@ -112,10 +124,24 @@ def synthetic_effects(sources):
     return effects(sources, synthetic=True)
 
 
-def ambience(sources):
-    if sources.rng.random() < 0.3:
-        return _over(sources, sources.ambience(), _background(sources), 0, 15)
-    return Scene(sources.ambience())
+def _ambience(sources, is_steady):
+    while sound.is_steady(loop := sources.ambience()) != is_steady:
+        sources.used.clear()
+    return loop
+
+
+def steady_ambience(sources):
+    loop = _ambience(sources, is_steady=True)
+    return (
+        _over(sources, loop, synthetic_scenes.background(sources.rng), 0, 15)
+        if sources.rng.random() < 0.3
+        else Scene(loop)
+    )
+
+
+def eventful_ambience(sources):
+    """Birds, drips, crackling fire, thunder."""
+    return Scene(_ambience(sources, is_steady=False))
 
 
 def synthetic_noise(sources):
@@ -124,21 +150,23 @@ def synthetic_noise(sources):
 
 # With each recipe's share of the items.
 RECIPES = {
-    speech: 20,
+    speech: 17,
     speech_over_noise: 4,
     speech_over_effects: 2,
     speech_over_music: 4,
     speech_over_faint_music: 3,
-    voice_chat: 4,
-    music: 20,
+    voice_chat: 3,
+    music: 21,
     music_with_effects: 1,
     synthetic_solo: 5,
-    synthetic_band: 3,
+    synthetic_band: 2.5,
+    synthetic_rock: 3,
     song: 5,
     rap: 2,
     effects: 14,
     synthetic_effects: 3,
-    ambience: 6,
+    steady_ambience: 4.5,
+    eventful_ambience: 1.5,
     synthetic_noise: 4,
 }
 

@@ -136,13 +136,15 @@ def _store(folder, names, index_file):
     index = []
     with index_file.with_suffix(".s16").open("wb") as pcm:
         for start in range(0, len(names), FILES_PER_DECODER_RUN):
-            batch = names[start:start + FILES_PER_DECODER_RUN]
+            batch = names[start : start + FILES_PER_DECODER_RUN]
             for name, samples in zip(batch, _decode([folder / name for name in batch], index_file.parent)):
                 if not samples.any():
                     continue
                 if np.array_equal(samples[:, 0], samples[:, 1]):
                     samples = samples[:, :1]
-                index.append({"name": name, "first": pcm.tell() // 2, "frames": len(samples), "channels": samples.shape[1]})
+                index.append(
+                    {"name": name, "first": pcm.tell() // 2, "frames": len(samples), "channels": samples.shape[1]}
+                )
                 pcm.write(samples.tobytes())
     index_file.write_text(json.dumps(index))
 

@@ -16,10 +16,26 @@ from sources import Sources
 # Clips of one recording overlap and recordings of one package resemble each other, so no finer split would be honest.
 GROUPS = (
     ("tuxpaint-stamps-default", "asterisk-core-sounds-en-g722", "0ad-data", "warmux-data"),
-    ("fillets-ng-data-cs", "klettres-data", "asterisk-core-sounds-fr-g722", "megaglest-data", "flare-game",
-     "warzone2100-music", "minetest-data", "hyperrogue-music"),
-    ("ktuberling-data", "asterisk-core-sounds-it-g722", "asterisk-core-sounds-ru-g722", "freedroidrpg-data",
-     "redeclipse-data", "colobot-common-sounds", "scorched3d-data", "fretsonfire-songs-muldjord"),
+    (
+        "fillets-ng-data-cs",
+        "klettres-data",
+        "asterisk-core-sounds-fr-g722",
+        "megaglest-data",
+        "flare-game",
+        "warzone2100-music",
+        "minetest-data",
+        "hyperrogue-music",
+    ),
+    (
+        "ktuberling-data",
+        "asterisk-core-sounds-it-g722",
+        "asterisk-core-sounds-ru-g722",
+        "freedroidrpg-data",
+        "redeclipse-data",
+        "colobot-common-sounds",
+        "scorched3d-data",
+        "fretsonfire-songs-muldjord",
+    ),
 )
 
 # The share of items that keep their recordings' own speed and sound.
@@ -28,7 +44,9 @@ PLAIN_SHARE = 0.2
 # Neighbouring clips are nearly the same, so few of an item's are kept.
 CLIPS_PER_ITEM = 28
 
-ITEM = np.dtype([("recipe", "U32"), ("group", "i1"), ("is_plain", "?"), ("bandwidth_hz", "f4"), ("package", "U32"), ("name", "U48")])
+ITEM = np.dtype(
+    [("recipe", "U32"), ("group", "i1"), ("is_plain", "?"), ("bandwidth_hz", "f4"), ("package", "U32"), ("name", "U48")]
+)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -73,12 +91,14 @@ def at_rate(samples, rate):
 
 
 def _analysed(collection, item, rate, rng):
-    clips = native.analyse(at_rate(item.samples, rate), rate, rng.random() < 0.5, not collection.is_binaural, collection.is_binaural)
+    clips = native.analyse(
+        at_rate(item.samples, rate), rate, rng.random() < 0.5, not collection.is_binaural, collection.is_binaural
+    )
     first_full = collection.clip_frames * sound.STEP // native.SAMPLES_PER_CLIP
     kept = np.linspace(first_full, len(clips) - 1, CLIPS_PER_ITEM).astype(int)
     # The filterbank delays the sound by about a step.
     ends = ((kept + 1) * native.SAMPLES_PER_CLIP // sound.STEP - 1) * corpus.RATE // rate
-    heard = [item.is_heard[max(0, end - collection.clip_frames * corpus.RATE // rate):end].mean() for end in ends]
+    heard = [item.is_heard[max(0, end - collection.clip_frames * corpus.RATE // rate) : end].mean() for end in ends]
     return clips["values"][kept, collection.columns], heard
 
 
@@ -117,4 +137,6 @@ def extract(cache, seed, collection, pool):
 def load(cache, collection, rate):
     """The values are mapped, and shared between processes until one writes to them."""
     values, heard, items = (np.load(_path(cache, collection, part), "c") for part in ("values", "heard", "items"))
-    return Clips(np.asarray(values[native.RATES.index(rate)]), np.asarray(heard[native.RATES.index(rate)]), np.asarray(items))
+    return Clips(
+        np.asarray(values[native.RATES.index(rate)]), np.asarray(heard[native.RATES.index(rate)]), np.asarray(items)
+    )

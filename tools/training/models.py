@@ -25,15 +25,29 @@ LONG_FEATURES = range(456, 484)
 
 # Recipes with the weight of their clips.
 SPEECH = {content.speech: 1, content.speech_over_noise: 1, content.voice_chat: 1}
-MUSIC = {content.music: 1, content.synthetic_solo: 1, content.synthetic_band: 1, content.song: 1}
-EFFECTS = {content.effects: 1, content.synthetic_effects: 1}
-NOISE = {content.ambience: 1, content.synthetic_noise: 1}
+MUSIC = {
+    content.music: 1,
+    content.synthetic_solo: 1,
+    content.synthetic_band: 1,
+    content.synthetic_rock: 1,
+    content.song: 1,
+}
+EVENTS = {content.effects: 1, content.synthetic_effects: 1}
+EFFECTS = EVENTS | {content.eventful_ambience: 0.5}
+NOISE = {content.steady_ambience: 1, content.synthetic_noise: 1}
 BINAURAL = {stereo.rendered_sources: 1, stereo.rendered_loudspeakers: 1}
+ORDINARY_STEREO = {recipe: 1 for recipe in stereo.RECIPES if recipe not in (*BINAURAL, stereo.own_renderer)}
 SPEECH_AND_EFFECTS = {content.speech_over_effects: 1}
-SPEECH_AND_MUSIC = {content.speech_over_music: 0.5}
+SPEECH_AND_MUSIC = {content.speech_over_music: 1}
 SPEECH_AND_FAINT_MUSIC = {content.speech_over_faint_music: 1}
 MUSIC_AND_EFFECTS = {content.music_with_effects: 1}
 RAP = {content.rap: 1}
+ANY_SPEECH = SPEECH | SPEECH_AND_EFFECTS | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC
+
+
+def _stressed(recipes):
+    """For the false alarms that change the sound most."""
+    return {recipe: 3 * weight for recipe, weight in recipes.items()}
 
 
 def _passes_second_stage_gate(speech, music, effects, noise):
@@ -56,38 +70,76 @@ class Model:
     false_alarm_cost: float
     # Multiplies the fitted log odds. The steering uses confidences as gains, and wants them decided.
     sharpness: float
-    ridge: float = 1e-3
+    ridge: float = 3e-3
     opening: Opening = None  # of the record for 48 kHz
     gate: callable = None  # which clips the library shows the model, from the first stage's probabilities
     collection: dataset.Collection = dataset.CONTENT
 
 
 MODELS = (
-    Model("speech", SPEECH | SPEECH_AND_EFFECTS | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC,
-          MUSIC | MUSIC_AND_EFFECTS | EFFECTS | NOISE,
-          range(1, 419), false_alarm_cost=3, sharpness=1.5,
-          opening=Opening(-0.515375495, 0.302047998, (390, 7, 0.670133531, 0.632933021, 0.00726539083))),
-    Model("music", MUSIC | MUSIC_AND_EFFECTS | SPEECH_AND_MUSIC | RAP,
-          SPEECH | SPEECH_AND_EFFECTS | EFFECTS | NOISE,
-          range(1, 419), false_alarm_cost=1.5, sharpness=1.5,
-          opening=Opening(-0.545163989, -0.242888004, (243, 8, 0.759920001, 0.361891001, 0.0211401563))),
-    Model("effects", EFFECTS,
-          SPEECH | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC | MUSIC | RAP | NOISE,
-          range(1, 418), false_alarm_cost=2, sharpness=1.5),
-    Model("noise", NOISE,
-          SPEECH | SPEECH_AND_EFFECTS | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC | MUSIC | MUSIC_AND_EFFECTS | RAP | EFFECTS,
-          range(1, 403), false_alarm_cost=4, sharpness=1.5),
-    Model("second_stage", {content.voice_chat: 1},
-          {content.speech: 1} | SPEECH_AND_EFFECTS | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC | MUSIC | RAP,
-          range(1, 423), false_alarm_cost=1, sharpness=1, gate=_passes_second_stage_gate),
-    Model("binaural", BINAURAL,
-          {recipe: 1 for recipe in stereo.RECIPES if recipe not in BINAURAL and recipe is not stereo.own_renderer},
-          range(199), false_alarm_cost=4, sharpness=1.5, collection=dataset.STEREO,
-          opening=Opening(-0.529753506, 0.239327997, (97, 5, 0.822411716, 0.514060020, 0.0161718447))),
-    Model("refinement", RAP | MUSIC | MUSIC_AND_EFFECTS,
-          SPEECH | SPEECH_AND_EFFECTS | SPEECH_AND_FAINT_MUSIC | EFFECTS | NOISE,
-          [*range(1, FIRST_STAGE.start), *LONG_FEATURES], false_alarm_cost=4, sharpness=1.5, gate=_passes_refinement_gate,
-          opening=Opening(-0.522354007, 0.543120027, (460, 11, -0.397340030, 0.837194979, 0.169054002))),
+    Model(
+        "speech",
+        ANY_SPEECH,
+        MUSIC | MUSIC_AND_EFFECTS | EFFECTS | NOISE,
+        range(1, 419),
+        false_alarm_cost=4.5,
+        sharpness=1.5,
+        opening=Opening(-0.515375495, 0.302047998, (390, 7, 0.670133531, 0.632933021, 0.00726539083)),
+    ),
+    Model(
+        "music",
+        MUSIC | MUSIC_AND_EFFECTS | RAP | {content.speech_over_music: 0.5},
+        SPEECH | SPEECH_AND_EFFECTS | EFFECTS | NOISE,
+        range(1, 419),
+        false_alarm_cost=2,
+        sharpness=1.5,
+        opening=Opening(-0.545163989, -0.242888004, (243, 8, 0.759920001, 0.361891001, 0.0211401563)),
+    ),
+    Model(
+        "effects",
+        EFFECTS,
+        SPEECH | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC | _stressed(MUSIC | RAP) | NOISE,
+        range(1, 418),
+        false_alarm_cost=3,
+        sharpness=1.5,
+    ),
+    Model(
+        "noise",
+        NOISE,
+        ANY_SPEECH | _stressed(MUSIC) | MUSIC_AND_EFFECTS | RAP | EVENTS,
+        range(1, 403),
+        false_alarm_cost=4.5,
+        sharpness=1.5,
+    ),
+    Model(
+        "second_stage",
+        {content.voice_chat: 1},
+        {content.speech: 1} | SPEECH_AND_EFFECTS | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC | MUSIC | RAP,
+        range(1, 423),
+        false_alarm_cost=1,
+        sharpness=1,
+        gate=_passes_second_stage_gate,
+    ),
+    Model(
+        "binaural",
+        BINAURAL,
+        ORDINARY_STEREO | _stressed({stereo.mixed_stereo: 1}),
+        range(199),
+        false_alarm_cost=6,
+        sharpness=1.5,
+        collection=dataset.STEREO,
+        opening=Opening(-0.529753506, 0.239327997, (97, 5, 0.822411716, 0.514060020, 0.0161718447)),
+    ),
+    Model(
+        "refinement",
+        RAP | MUSIC | MUSIC_AND_EFFECTS,
+        SPEECH | SPEECH_AND_EFFECTS | SPEECH_AND_FAINT_MUSIC | EFFECTS | NOISE,
+        [*range(1, FIRST_STAGE.start), *LONG_FEATURES],
+        false_alarm_cost=2,
+        sharpness=1.5,
+        gate=_passes_refinement_gate,
+        opening=Opening(-0.522354007, 0.543120027, (460, 11, -0.397340030, 0.837194979, 0.169054002)),
+    ),
 )
 BY_NAME = {model.name: model for model in MODELS}
 FIRST_STAGE_MODELS = MODELS[:4]
@@ -118,7 +170,9 @@ def examples(cache, model, rate, fitted):
         is_narrow = clips.of_items(clips.items["bandwidth_hz"] < PRODUCED_BANDWIDTH_HZ)
         weights[is_narrow & ~labels & ~clips.made_by(MUSIC)] = 0
     if model.gate:
-        first_stage = [scipy.special.expit(held_out_log_odds(clips, fitted[first.name, rate])) for first in FIRST_STAGE_MODELS]
+        first_stage = [
+            scipy.special.expit(held_out_log_odds(clips, fitted[first.name, rate])) for first in FIRST_STAGE_MODELS
+        ]
         weights *= model.gate(*first_stage)
         clips.values[:, FIRST_STAGE] = np.transpose(first_stage) / 2
     return clips, labels, weights
@@ -130,8 +184,15 @@ def fit(model, rate, clips, labels, weights, rng):
     weights = weights / np.where(labels, weights[labels].sum(), weights[~labels].sum() / model.false_alarm_cost)
     opening = model.opening if rate == native.RATES[0] else None
     offsets = records.log_odds(opening.record(), clips.values, rows) if opening else np.zeros(len(rows))
-    problem = boosting.Problem(clips.values, rows, labels, weights / weights.sum(), offsets / model.sharpness,
-                               np.array(model.features), model.ridge)
+    problem = boosting.Problem(
+        clips.values,
+        rows,
+        labels,
+        weights / weights.sum(),
+        offsets / model.sharpness,
+        np.array(model.features),
+        model.ridge,
+    )
     ramps, ramp_weights = boosting.fit(problem, records.ramps_to_fit(opening), rng)
     return records.assemble(opening, ramps, model.sharpness * ramp_weights)
 
@@ -141,4 +202,7 @@ def fit_all_groups(cache, seed, fitted, name, rate):
     model = BY_NAME[name]
     clips, labels, weights = examples(cache, model, rate, fitted)
     rng = np.random.default_rng([seed, MODELS.index(model), rate])
-    return [fit(model, rate, clips, labels, weights * (clips.groups != group), rng) for group in range(len(dataset.GROUPS) + 1)]
+    return [
+        fit(model, rate, clips, labels, weights * (clips.groups != group), rng)
+        for group in range(len(dataset.GROUPS) + 1)
+    ]

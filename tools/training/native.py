@@ -26,7 +26,10 @@ _POINTER, _SIZE, _INT = ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int32
 
 
 def build(jobs):
-    for step in ("--preset release --log-level=WARNING", f"--build --preset release --target tavtraining -j {jobs} -- --quiet"):
+    for step in (
+        "--preset release --log-level=WARNING",
+        f"--build --preset release --target tavtraining -j {jobs} -- --quiet",
+    ):
         subprocess.run(["cmake", *step.split()], cwd=ROOT, check=True)
 
 
@@ -58,7 +61,11 @@ def _rows(matrix, dtype, indices):
 
 
 def _ramps(ramps):
-    members = _address(ramps.features, np.int32), _address(ramps.thresholds, np.float32), _address(ramps.slopes, np.float32)
+    members = (
+        _address(ramps.features, np.int32),
+        _address(ramps.thresholds, np.float32),
+        _address(ramps.slopes, np.float32),
+    )
     return _struct(*members, _SIZE(len(ramps)))
 
 
@@ -66,7 +73,12 @@ def analyse(samples, rate, low_latency, content=False, binaural=False, records=N
     """The clips of samples [channel, frame], judged by the seven `records` or else by the library's own."""
     samples = np.ascontiguousarray(samples, np.float32)
     clips = np.zeros(samples.shape[1] // SAMPLES_PER_CLIP, CLIP)
-    setup = _struct(_INT(int(low_latency)), _INT(content), _INT(binaural), _POINTER() if records is None else _address(records, RECORD))
+    setup = _struct(
+        _INT(int(low_latency)),
+        _INT(content),
+        _INT(binaural),
+        _POINTER() if records is None else _address(records, RECORD),
+    )
     if not _library().analyse_audio(_audio(samples, rate), setup, _address(clips)):
         raise ValueError(f"the core refuses {len(samples)} channels at {rate} Hz")
     return clips
@@ -105,7 +117,9 @@ def ramp_derivatives(clips, rows, ramps, residuals, curvatures):
 def assign_bins(clips, rows, edges):
     """`edges` is indexed [edge, feature]."""
     bins = np.zeros((len(rows), clips.shape[1]), np.uint8)
-    _library().assign_bins(_rows(clips, np.float32, rows), _address(edges, np.float32), _SIZE(len(edges)), _address(bins))
+    _library().assign_bins(
+        _rows(clips, np.float32, rows), _address(edges, np.float32), _SIZE(len(edges)), _address(bins)
+    )
     return bins
 
 

@@ -35,8 +35,10 @@ class Opening:
 
 
 def log_odds(record, clips, rows):
-    stumps = record["stumps"][:record["count"]]
-    ramps = boosting.Ramps(stumps["feature"], stumps["threshold"], stumps["slope"] * 2.0 ** (RAMP_SHIFT - stumps["shift"]))
+    stumps = record["stumps"][: record["count"]]
+    ramps = boosting.Ramps(
+        stumps["feature"], stumps["threshold"], stumps["slope"] * 2.0 ** (RAMP_SHIFT - stumps["shift"])
+    )
     bias = record["bias"] / (4 if record["bias"] == DOUBLED_BIAS else 8)
     return -4 * record["scale"] * native.weighted_ramp_sums(clips, rows, ramps, stumps["weight"]) - bias
 
@@ -53,7 +55,7 @@ def assemble(opening, ramps, weights):
         record = np.zeros((), native.RECORD)
         record["scale"], record["bias"] = SCALE, -8 * weights[0]
         ramps, weights = ramps[1:], weights[1:]
-    stumps = record["stumps"][record["count"]:]
+    stumps = record["stumps"][record["count"] :]
     # The shift that brings the slope between 0.5 and 1, as far as the format allows.
     shifts = np.clip(RAMP_SHIFT - np.frexp(ramps.slopes)[1], 0, LARGEST_SHIFT)
     stumps["feature"], stumps["shift"], stumps["threshold"] = ramps.features, shifts, ramps.thresholds
@@ -70,6 +72,14 @@ def literal(value):
 def write_table(file_name, records_by_rate):
     lines = [GENERATED]
     for rate, record in records_by_rate.items():
-        stumps = ["{%d, %d, %s}," % (feature, shift, ", ".join(map(literal, floats))) for feature, shift, *floats in record["stumps"]]
-        lines += [f"// {rate} Hz", f"{{{record['count']}, {literal(record['scale'])}, {literal(record['bias'])}, {{", *stumps, "}},"]
+        stumps = [
+            "{%d, %d, %s}," % (feature, shift, ", ".join(map(literal, floats)))
+            for feature, shift, *floats in record["stumps"]
+        ]
+        lines += [
+            f"// {rate} Hz",
+            f"{{{record['count']}, {literal(record['scale'])}, {literal(record['bias'])}, {{",
+            *stumps,
+            "}},",
+        ]
     (TABLES / file_name).write_text("\n".join(lines) + "\n")

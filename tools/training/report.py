@@ -1,4 +1,4 @@
-"""Writes docs/training-results.md. Every figure comes from records that have not heard the packages they are tried on."""
+"""Writes docs/training-results.md. Every figure comes from records that have not heard what they are tried on."""
 
 import dataclasses
 
@@ -31,7 +31,7 @@ VIRTUALIZER_GOALS = {"binaural": "<= 0.1", "own renderer": "<= 0.1", "panned": "
 DELAY_GOAL_S = 1
 
 # The recipes that hold one kind of recording and nothing else.
-PURE_RECIPES = (content.speech, content.music, content.effects, content.ambience)
+PURE_RECIPES = (content.speech, content.music, content.effects, content.steady_ambience)
 
 
 @dataclasses.dataclass
@@ -92,14 +92,21 @@ def _accuracy_table(verdicts):
     for name in models.BY_NAME:
         row = [_words(name)]
         alarm_goal = f"<= {FALSE_ALARM_GOALS[name]}" if name in FALSE_ALARM_GOALS else None
-        for figure, goal in ((accuracy, f">= {ACCURACY_GOALS.get(name, OTHER_ACCURACY_GOAL)}"), (false_alarms, alarm_goal)):
-            row += [goal or "", *(_by_rate(lambda rate: figure(name, rate, is_plain, goal)) for is_plain in (True, False))]
+        for figure, goal in (
+            (accuracy, f">= {ACCURACY_GOALS.get(name, OTHER_ACCURACY_GOAL)}"),
+            (false_alarms, alarm_goal),
+        ):
+            row += [
+                goal or "",
+                *(_by_rate(lambda rate: figure(name, rate, is_plain, goal)) for is_plain in (True, False)),
+            ]
         rows.append(row)
     return _table(["model", "accuracy goal", "plain", "degraded", "false alarm goal", "plain", "degraded"], rows)
 
 
 def _detections(verdicts, names, choose):
     """Per model and rate, the share detected of the clips that choose(clips) marks."""
+
     def percent(these):
         return _figure(these.percent(choose(these.clips) & (these.clips.heard >= models.LEAST_HEARD)), digits=0)
 
@@ -107,7 +114,10 @@ def _detections(verdicts, names, choose):
 
 
 def _recipe_table(verdicts, recipes, names):
-    rows = [[_words(recipe.__name__), *_detections(verdicts, names, lambda clips: clips.made_by([recipe]))] for recipe in recipes]
+    rows = [
+        [_words(recipe.__name__), *_detections(verdicts, names, lambda clips: clips.made_by([recipe]))]
+        for recipe in recipes
+    ]
     return _table(["items", *map(_words, names)], rows)
 
 
@@ -117,7 +127,14 @@ def _package_table(verdicts, names):
         is_made = items["recipe"] == recipe.__name__
         for package in np.unique(items["package"][is_made]):
             chosen = is_made & (items["package"] == package)
-            rows.append([recipe.__name__, package, str(chosen.sum()), *_detections(verdicts, names, lambda clips: clips.of_items(chosen))])
+            rows.append(
+                [
+                    _words(recipe.__name__),
+                    package,
+                    str(chosen.sum()),
+                    *_detections(verdicts, names, lambda clips: clips.of_items(chosen)),
+                ]
+            )
     return _table(["kind", "package", "items", *names], rows)
 
 
@@ -131,8 +148,12 @@ def _metadata_table(results):
         rows.append([kind, "goal", *goals, ""])
         for level, level_db in enumerate(trials.LEVELS_DB):
             values = {rate: _gathered(results, "metadata", kind, rate)[:, level].T for rate in native.RATES}
-            means = [_by_rate(lambda rate: _figure(values[rate][index].mean(), goal, 2)) for index, goal in enumerate(goals)]
-            passed = _by_rate(lambda rate: _figure(100 * np.all(list(map(_meets, values[rate], goals)), axis=0).mean(), digits=0))
+            means = [
+                _by_rate(lambda rate: _figure(values[rate][index].mean(), goal, 2)) for index, goal in enumerate(goals)
+            ]
+            passed = _by_rate(
+                lambda rate: _figure(100 * np.all(list(map(_meets, values[rate], goals)), axis=0).mean(), digits=0)
+            )
             rows.append(["", f"{level_db} dBFS", *means, passed])
     return _table(["input", "level", *METADATA, "% meeting all five"], rows)
 
@@ -140,18 +161,28 @@ def _metadata_table(results):
 def _timing_table(results):
     def row(text, goal, what, kind):
         values = {rate: _gathered(results, what, kind, rate) for rate in native.RATES}
-        return [text, goal, _by_rate(lambda rate: _figure(np.median(values[rate]), goal, 2)),
-                _by_rate(lambda rate: _figure(100 * _meets(values[rate], goal).mean(), digits=0))]
+        return [
+            text,
+            goal,
+            _by_rate(lambda rate: _figure(np.median(values[rate]), goal, 2)),
+            _by_rate(lambda rate: _figure(100 * _meets(values[rate], goal).mean(), digits=0)),
+        ]
 
-    rows = [row("seconds from a cut to speech until its confidence passes 0.5", f"<= {DELAY_GOAL_S}", "delay", "speech")]
-    rows += [row(f"least virtualizer amount in {trials.BINAURAL_DEADLINE_S} s: {kind}", goal, "virtualizer", kind) for kind, goal in VIRTUALIZER_GOALS.items()]
+    rows = [
+        row("seconds from a cut to speech until its confidence passes 0.5", f"<= {DELAY_GOAL_S}", "delay", "speech")
+    ]
+    rows += [
+        row(f"least virtualizer amount in {trials.BINAURAL_DEADLINE_S} s: {kind}", goal, "virtualizer", kind)
+        for kind, goal in VIRTUALIZER_GOALS.items()
+    ]
     return _table(["measure", "goal", "median", "% meeting it"], rows)
 
 
 def write(verdicts, results):
     first_stage = [model.name for model in models.FIRST_STAGE_MODELS]
     FILE.parent.mkdir(exist_ok=True)
-    FILE.write_text(f"""<!-- Generated by tools/training/train.py; do not edit. -->
+    FILE.write_text(
+        f"""<!-- Generated by tools/training/train.py; do not edit. -->
 # How well the classifier's models do
 
 The packages fall into {len(dataset.GROUPS)} groups, and each group is judged by records that were fitted without it. The library's records
@@ -187,4 +218,5 @@ The share of clips with a probability above 0.5, in percent, plain and degraded 
 ## By package
 
 {_package_table(verdicts, first_stage)}
-""")
+"""
+    )

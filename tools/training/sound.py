@@ -20,6 +20,8 @@ HZ = scipy.fft.rfftfreq(FRAMES, 1 / RATE).astype(np.float32)
 # Levels are followed in steps of one analysis frame.
 STEP = 1024
 TINY = 1e-20
+# Water, wind and rain vary less than this from step to step; birds and drips more.
+STEADY_DB = 3
 
 WINDOW = np.sin(np.pi * (np.arange(STEP) + 0.5) / STEP).astype(np.float32)
 WINDOW_HZ = scipy.fft.rfftfreq(STEP, 1 / RATE).astype(np.float32)
@@ -57,8 +59,14 @@ def at_level(signal, db=0.0):
 def levels_db(signal):
     """The level of each step, over all channels."""
     signal = np.atleast_2d(signal)
-    steps = signal[:, :signal.shape[1] // STEP * STEP].reshape(len(signal), -1, STEP)
+    steps = signal[:, : signal.shape[1] // STEP * STEP].reshape(len(signal), -1, STEP)
     return 10 * np.log10(np.mean(np.square(steps), axis=(0, 2)) + TINY)
+
+
+def is_steady(signal):
+    """Slow swells count as steady. The difference of the samples keeps a rumble from hiding the events above it."""
+    levels = levels_db(np.diff(signal))
+    return np.std(levels - scipy.ndimage.uniform_filter1d(levels, RATE // STEP)) < STEADY_DB
 
 
 def log_uniform(rng, low, high, size=None):
@@ -91,7 +99,7 @@ def wander(rng, length, turns):
 
 def add_at(target, signal, start):
     room = max(0, min(signal.shape[-1], target.shape[-1] - start))
-    target[..., start:start + room] += signal[..., :room]
+    target[..., start : start + room] += signal[..., :room]
 
 
 def fitted(signal, frames=FRAMES):
@@ -124,7 +132,7 @@ def at_speed(signal, speed):
     length = signal.shape[-1]
     padded = scipy.fft.next_fast_len(length + STEP, real=True)
     frames = scipy.fft.next_fast_len(int(padded / speed), real=True)
-    return scipy.fft.irfft(scipy.fft.rfft(signal, padded), frames)[..., :max(1, length * frames // padded)]
+    return scipy.fft.irfft(scipy.fft.rfft(signal, padded), frames)[..., : max(1, length * frames // padded)]
 
 
 def at_tempo(signal, tempo):
@@ -135,16 +143,16 @@ def at_tempo(signal, tempo):
     taken = reach - hop
     for start in range(0, len(result) - STEP, hop):
         earliest = int(start * tempo)
-        continuation = padded[taken + hop:taken + hop + STEP:thinning]
-        likeness = np.correlate(padded[earliest:earliest + STEP + 2 * reach:thinning], continuation)
+        continuation = padded[taken + hop : taken + hop + STEP : thinning]
+        likeness = np.correlate(padded[earliest : earliest + STEP + 2 * reach : thinning], continuation)
         taken = earliest + thinning * int(likeness.argmax())
-        result[start:start + STEP] += WINDOW**2 * padded[taken:taken + STEP]
+        result[start : start + STEP] += WINDOW**2 * padded[taken : taken + STEP]
     return result
 
 
 def short_spectra(signal):
     """Indexed [window, bin]; the windows overlap by half."""
-    windows = np.lib.stride_tricks.sliding_window_view(np.pad(signal, (STEP // 2, STEP)), STEP)[::STEP // 2]
+    windows = np.lib.stride_tricks.sliding_window_view(np.pad(signal, (STEP // 2, STEP)), STEP)[:: STEP // 2]
     return scipy.fft.rfft(windows * WINDOW)
 
 
@@ -152,7 +160,7 @@ def shaped(signal, gains_of):
     """One channel through a changing filter. gains_of(count) gives that many rows of gains at WINDOW_HZ."""
     spectra = short_spectra(signal)
     windows = scipy.fft.irfft(spectra * np.float32(gains_of(len(spectra)))) * WINDOW
-    return (windows[:-1, STEP // 2:] + windows[1:, :STEP // 2]).ravel()[:len(signal)]
+    return (windows[:-1, STEP // 2 :] + windows[1:, : STEP // 2]).ravel()[: len(signal)]
 
 
 def filtered(signal, response):
@@ -207,6 +215,9 @@ def coded(signal, codec):
     raw = f"-f f32le -ac 1 -ar {RATE}"
     signal = mono(signal)
     data = (signal * np.float32(0.7 / (np.abs(signal).max() + TINY))).tobytes()
-    for command in (f"{ffmpeg} {raw} -i - -ar {rate} {options} -f {container} -", f"{ffmpeg} -f {container} -i - {raw} -"):
+    for command in (
+        f"{ffmpeg} {raw} -i - -ar {rate} {options} -f {container} -",
+        f"{ffmpeg} -f {container} -i - {raw} -",
+    ):
         data = subprocess.run(command.split(), input=data, capture_output=True, check=True).stdout
     return fitted(np.frombuffer(data, np.float32))

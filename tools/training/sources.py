@@ -11,12 +11,23 @@ import synthetic_scenes
 from corpus import RATE
 from sound import FRAMES, STEP, gain, log_uniform, pick
 
-# Files that the globs catch but that are not what their folder says.
-MISFILED = re.compile(r"wind_ambient|worker_(ack|select)|ThouArtDefeated")
+# Files that the globs catch but that are not what their folder says: soundscapes and silence among the music, and words
+# among the effects.
+MISFILED = re.compile(
+    r"wind_ambient|colobot/music/music0(0.|10|11)|ingame/construction|worker_(ack|select)|ThouArtDefeated"
+)
 
 # Whole sentences are what the models will hear; the other packages hold single words or letters.
 SENTENCE_PACKAGES = re.compile("fillets|asterisk|freedroid")
-SENTENCE_WEIGHT = 2.0
+
+# Draws packages more or less often than their size would. Letters of the alphabet are drawn out until they are nearly
+# sung, and rock is rarer in the corpus than anywhere else.
+EMPHASIS = {
+    "fillets-ng-data-cs": 1.5,
+    "klettres-data": 0.3,
+    "tuxpaint-stamps-default": 0.6,
+    "fretsonfire-songs-muldjord": 1.5,
+}
 
 # Where a file name tells who speaks; otherwise each folder is one voice.
 VOICE_PATTERNS = [r"_desc(.*)\.ogg", r"/cs/.*?-([mv])-", r"/voice/(\w+/civ/civ_[a-z]+)", r"/klettres/(\w+)/", r"(.*)/"]
@@ -30,7 +41,7 @@ def _voice_of(recording):
 def _trimmed(signal, floor_db):
     levels = sound.levels_db(np.pad(signal, (0, STEP)))
     heard = np.flatnonzero(levels > levels.max() + floor_db)
-    return signal[max(heard[0] - 1, 0) * STEP:(heard[-1] + 1) * STEP]
+    return signal[max(heard[0] - 1, 0) * STEP : (heard[-1] + 1) * STEP]
 
 
 def _excerpt(rng, recording, frames):
@@ -55,10 +66,11 @@ class Sources:
     def _recordings(self, kind):
         """Those of one package. Big packages are drawn more often, but far less than in proportion."""
         listed = corpus.listed_globs()
-        shelves = [corpus.recordings(self._cache, package, kind) for package in self._packages if kind in listed[package]]
+        shelves = [
+            corpus.recordings(self._cache, package, kind) for package in self._packages if kind in listed[package]
+        ]
         weights = [np.sqrt(sum(recording.seconds for recording in shelf)) for shelf in shelves]
-        if kind == "speech":
-            weights *= np.where([bool(SENTENCE_PACKAGES.match(shelf[0].package)) for shelf in shelves], SENTENCE_WEIGHT, 1)
+        weights = np.multiply(weights, [EMPHASIS.get(shelf[0].package, 1) for shelf in shelves])
         return [recording for recording in pick(self.rng, shelves, weights) if not MISFILED.search(recording.name)]
 
     def _one_of(self, recordings, weights=None):
@@ -75,12 +87,13 @@ class Sources:
         voices = [files for files in voices.values() if len(files) >= FEWEST_FILES_OF_A_VOICE]
         return pick(self.rng, voices, [np.sqrt(len(files)) for files in voices])
 
-    def talk(self):
+    def talk(self, slowness=1):
         """One voice. Words that were recorded singly are run together and hurried, like words in a sentence."""
         rng, voice = self.rng, self._voice()
         has_sentences = SENTENCE_PACKAGES.match(voice[0].package)
         speed = self._speed(0.16)
         pace = 1 if self.is_plain else log_uniform(rng, *((0.8, 1.35) if has_sentences else (0.95, 1.8)))
+        pace /= slowness
         pause_s = log_uniform(rng, 0.05, 0.4) if has_sentences else log_uniform(rng, 0.01, 0.2)
         chain, start = np.zeros(int(1.1 * FRAMES * pace), np.float32), 0
         weights = [min(recording.seconds, 15) for recording in voice]
@@ -88,7 +101,7 @@ class Sources:
             phrase = _trimmed(sound.mono(_excerpt(rng, self._one_of(voice, weights), FRAMES)), -32)
             sound.add_at(chain, sound.at_level(_faded(phrase), rng.normal(0, 2)), start)
             start += max(STEP, len(phrase) - 2 * STEP) + int(rng.exponential(pause_s) * RATE)
-        if not self.is_plain:
+        if pace != 1:
             chain = sound.at_speed(sound.at_tempo(chain, pace / speed), speed)
         return sound.at_level(sound.fitted(chain))
 
@@ -111,7 +124,7 @@ class Sources:
         while start < FRAMES + overlap:
             sound.add_at(loop, np.roll(excerpt, self.rng.integers(len(excerpt)) if start else 0) * window, start)
             start += len(excerpt) - overlap
-        return sound.at_level(loop[overlap:overlap + FRAMES])
+        return sound.at_level(loop[overlap : overlap + FRAMES])
 
     def _recorded_effect(self, recordings):
         effect = _trimmed(sound.mono(_excerpt(self.rng, self._one_of(recordings), 4 * RATE)), -40)
@@ -121,7 +134,9 @@ class Sources:
         """A scene of events: a few sounds that repeat, like steps and shots, or many different ones."""
         rng, recordings = self.rng, self._recordings("sfx")
         count = 20 if self.is_plain else pick(rng, (1, 2, 4, 8, 12, 20))
-        palette = [synthetic_scenes.effect(rng) if synthetic else self._recorded_effect(recordings) for _ in range(count)]
+        palette = [
+            synthetic_scenes.effect(rng) if synthetic else self._recorded_effect(recordings) for _ in range(count)
+        ]
         spacing, spread_db = log_uniform(rng, 0.35, 1.2), rng.uniform(1, 6)
         scene, start = np.zeros((2, FRAMES), np.float32), 0
         while start < FRAMES:

@@ -51,7 +51,11 @@ class Listener:
 
     def _ears(self, azimuth, elevation):
         direction = measured_head.direction(azimuth, elevation)
-        return self._sphere(direction) if self.is_sphere else _head().responses(_head().nearest(direction), EARLY_HZ * self.size)
+        return (
+            self._sphere(direction)
+            if self.is_sphere
+            else _head().responses(_head().nearest(direction), EARLY_HZ * self.size)
+        )
 
     def _tail(self):
         """Sound from all around reaches both ears alike at low frequencies only."""
@@ -69,8 +73,13 @@ class Listener:
 
 
 def _single_source(sources):
-    draws = (sources.talk, sources.music, sources.effects, lambda: synthetic_scenes.background(sources.rng),
-             lambda: synthetic_music.solo(sources.rng, synthetic_music.Score(sources.rng)))
+    draws = (
+        sources.talk,
+        sources.music,
+        sources.effects,
+        lambda: synthetic_scenes.background(sources.rng),
+        lambda: synthetic_music.solo(sources.rng, synthetic_music.Score(sources.rng)),
+    )
     return sound.at_level(sound.mono(pick(sources.rng, draws, (3, 4, 2, 0.7, 0.5))()))
 
 
@@ -137,7 +146,9 @@ def panned(sources):
 def delayed(sources):
     rng, mix = sources.rng, 0
     for source in _ensemble(sources):
-        late = np.roll(source, int(log_uniform(rng, 0.0001, 0.03) * RATE)) * gain(pick(rng, (0, 1)) * rng.uniform(-8, 2))
+        late = np.roll(source, int(log_uniform(rng, 0.0001, 0.03) * RATE)) * gain(
+            pick(rng, (0, 1)) * rng.uniform(-8, 2)
+        )
         mix = mix + rng.permutation([source, late])
     return mix
 

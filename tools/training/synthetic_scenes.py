@@ -17,7 +17,9 @@ def _phase(hz):
 
 
 def _resonance(centres_hz, width_octaves):
-    return 1 / (1 + (np.log2(np.maximum(WINDOW_HZ, 20) / np.float32(centres_hz)[:, None]) / np.float32(width_octaves)) ** 2)
+    return 1 / (
+        1 + (np.log2(np.maximum(WINDOW_HZ, 20) / np.float32(centres_hz)[:, None]) / np.float32(width_octaves)) ** 2
+    )
 
 
 def _crackle(rng, frames, per_second):
@@ -32,9 +34,13 @@ def _blast(rng):
     """A shot or an explosion: a burst that grows duller as it fades."""
     decay_s = log_uniform(rng, 0.02, 0.7)
     time = sound.times(int(5 * decay_s * RATE))
-    rough = _coloured(rng, len(time), rng.uniform(-6, -1)) * gain(rng.uniform(0, 5) * sound.wander(rng, len(time), 100 * decay_s))
+    rough = _coloured(rng, len(time), rng.uniform(-6, -1)) * gain(
+        rng.uniform(0, 5) * sound.wander(rng, len(time), 100 * decay_s)
+    )
     first_hz, last_hz = log_uniform(rng, 2000, 14000), log_uniform(rng, 200, 3000)
-    burst = sound.shaped(rough, lambda count: sound.low_pass(WINDOW_HZ, np.geomspace(first_hz, last_hz, count)[:, None], 1))
+    burst = sound.shaped(
+        rough, lambda count: sound.low_pass(WINDOW_HZ, np.geomspace(first_hz, last_hz, count)[:, None], 1)
+    )
     thump = rng.uniform(0, 1.5) * np.sin(_phase(rng.uniform(40, 120) * (1 + np.exp(-30 * time)))) * np.exp(-15 * time)
     return (sound.at_level(burst) + thump) * np.exp(-time / decay_s)
 
@@ -44,7 +50,10 @@ def _impact(rng):
     decay_s = log_uniform(rng, 0.008, 0.2)
     time = sound.times(int(5 * decay_s * RATE) + sound.STEP)
     modes_hz = log_uniform(rng, 80, 2000) * log_uniform(rng, 1, 10, rng.integers(4, 16))
-    ring = sum(rng.random() * np.sin(np.float32(2 * np.pi * hz) * time) * np.exp(-time / (decay_s * rng.uniform(0.2, 1))) for hz in modes_hz)
+    ring = sum(
+        rng.random() * np.sin(np.float32(2 * np.pi * hz) * time) * np.exp(-time / (decay_s * rng.uniform(0.2, 1)))
+        for hz in modes_hz
+    )
     return ring + rng.uniform(0.3, 2) * _coloured(rng, len(time), -2) * np.exp(-time / log_uniform(rng, 0.004, 0.04))
 
 
@@ -53,7 +62,9 @@ def _sweep(rng):
     time = sound.times(int(log_uniform(rng, 0.08, 0.8) * RATE))
     hz = log_uniform(rng, 300, 3000) * 2 ** (pick(rng, (-1, -1, 1)) * rng.uniform(0.7, 2.5) * time / time[-1])
     tone = np.sin(_phase(hz) + rng.uniform(0, 4) * np.sin(_phase(hz * log_uniform(rng, 0.02, 2))))
-    return (sound.overdriven(tone, rng.uniform(0.3, 5)) + rng.uniform(0, 0.4) * sound.white(rng, len(time))) * (1 - time / time[-1])
+    return (sound.overdriven(tone, rng.uniform(0.3, 5)) + rng.uniform(0, 0.4) * sound.white(rng, len(time))) * (
+        1 - time / time[-1]
+    )
 
 
 def _whoosh(rng):
@@ -101,15 +112,22 @@ def _hum(rng):
     base_hz = pick(rng, (50, 60, 100, 120, log_uniform(rng, 25, 300)))
     numbers = np.arange(1, rng.integers(2, 20))
     amplitudes = numbers ** -rng.uniform(0.3, 2) * gain(rng.normal(0, 6, len(numbers)))
-    tones = sum(np.float32(size) * np.sin(np.float32(2 * np.pi * base_hz * number) * time + rng.uniform(0, 7))
-                for size, number in zip(amplitudes, numbers))
+    tones = sum(
+        np.float32(size) * np.sin(np.float32(2 * np.pi * base_hz * number) * time + rng.uniform(0, 7))
+        for size, number in zip(amplitudes, numbers)
+    )
     return sound.at_level(tones, rng.uniform(-12, 12 if base_hz not in (50, 60) else 35)) + hiss(rng)
 
 
 def _wind(rng):
     """Also surf and distant traffic: noise that swells slowly."""
     gusts = rng.standard_normal(rng.integers(3, 12))
-    centre_hz, swing, width, depth_db = log_uniform(rng, 100, 1500), rng.uniform(0, 0.5), rng.uniform(0.2, 2), rng.uniform(1, 4)
+    centre_hz, swing, width, depth_db = (
+        log_uniform(rng, 100, 1500),
+        rng.uniform(0, 0.5),
+        rng.uniform(0.2, 2),
+        rng.uniform(1, 4),
+    )
 
     def gains(count):
         strength = sound.stretched(gusts, count)

@@ -29,7 +29,7 @@ import report
 import trials
 
 SEED = 1
-TRIALS = 150
+TRIALS = 120
 READINGS_FILE = ROOT / "tests/models/tables/probe_readings.inc"
 
 
@@ -82,11 +82,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cache", type=pathlib.Path, default=ROOT / ".cache/training", help="for audio and features")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
-    parser.add_argument("--start", choices=STEPS, default="fetch", help="take the earlier steps' results from the cache")
+    parser.add_argument(
+        "--start", choices=STEPS, default="fetch", help="take the earlier steps' results from the cache"
+    )
     options = parser.parse_args()
 
     names = list(STEPS)
-    for name in names[names.index(options.start):]:
+    for name in names[names.index(options.start) :]:
         started = time.monotonic()
         # Each step has new processes, which load the library with the tables as they are by then.
         native.build(options.jobs)

@@ -9,7 +9,6 @@ import models
 import native
 import sound
 import stereo_items
-import synthetic_scenes
 from sources import Sources
 
 LEVELS_DB = (-40, -15)
@@ -17,31 +16,27 @@ MEASURED_S = (15, 20)
 BINAURAL_DEADLINE_S = 15
 SPEECH, VIRTUALIZER = 2, 4
 
-# Ambience counts as steady noise when its level varies less than this from step to step.
-STEADY_DB = 2.5
 
-
-def _steady_noise(sources):
-    while True:
-        noise = sources.ambience() if sources.rng.random() < 0.7 else synthetic_scenes.background(sources.rng)
-        if np.std(sound.levels_db(np.diff(noise))) < STEADY_DB:
-            return noise
+def _front_of(recipe):
+    return lambda sources: recipe(sources).front
 
 
 CONTENTS = {
     "speech": Sources.talk,
     "music": Sources.music,
-    "steady noise": _steady_noise,
+    "steady noise": _front_of(content_items.steady_ambience),
     "effects": Sources.effects,
-    "synthetic songs": lambda sources: content_items.song(sources).front,
-    "synthetic solos": lambda sources: content_items.synthetic_solo(sources).front,
+    "synthetic songs": _front_of(content_items.song),
+    "synthetic solos": _front_of(content_items.synthetic_solo),
 }
 
 
 class _Player:
     def __init__(self, fitted, group, rng):
         self.low_latency = rng.random() < 0.5
-        self.records = {rate: np.stack([fitted[model.name, rate][group] for model in models.MODELS]) for rate in native.RATES}
+        self.records = {
+            rate: np.stack([fitted[model.name, rate][group] for model in models.MODELS]) for rate in native.RATES
+        }
 
     def metadata(self, loops, rate, level_db, **steering):
         """The time of each clip, and its metadata."""
