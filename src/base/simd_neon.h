@@ -116,7 +116,10 @@ inline F4Pair zip(F4 a, F4 b) { return as_pair(vzipq_f32(a.v, b.v)); }
 inline F4Pair unzip(F4 a, F4 b) { return as_pair(vuzpq_f32(a.v, b.v)); }
 
 inline F4Pair load_unzipped(const float* from) { return as_pair(vld2q_f32(from)); }
-inline void store_zipped(float* to, F4 even, F4 odd) { vst2q_f32(to, float32x4x2_t{{even.v, odd.v}}); }
+inline void store_zipped(float* to, F4 even, F4 odd) {
+    const float32x4x2_t halves = {{even.v, odd.v}};
+    vst2q_f32(to, halves);
+}
 
 inline F4 load_halves(const float* low, const float* high) { return F4(vcombine_f32(vld1_f32(low), vld1_f32(high))); }
 inline void store_halves(float* low, float* high, F4 x) {

@@ -32,7 +32,7 @@ TEST_P(ModelsLong, HearWhatTheyWereTrainedOnAndSteerByIt) {
         SCOPED_TRACE(kProbes[probe].folder);
         Reading reading{};
         ASSERT_TRUE(read_probe(probe, static_cast<int32_t>(mi::kRatesHz[rate_row]), &reading))
-            << "The recordings come with the packages of scripts/build-packages.txt.";
+            << "The recordings come with the packages of scripts/recording-packages.txt.";
 
         const auto& trained = kTrainedSums[rate_row * kProbes.size() + probe];
         for (size_t model = 0; model < trained.size(); ++model) {
