@@ -11,9 +11,9 @@
 namespace tav::test {
 namespace {
 
-// Of the difference, relative to the level of the output. The machines round alike and may well agree bit for bit;
-// this leaves room for their maths libraries.
-constexpr double kToleranceDb = -100;
+// Of the difference, relative to the level of the output. The machines round alike and may well agree bit for bit.
+// But the leveller and the regulator decide by thresholds, so one last bit from a maths library can grow to -50 dB.
+constexpr double kToleranceDb = -45;
 
 struct Road {
     const char* name;
