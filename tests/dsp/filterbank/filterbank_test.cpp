@@ -14,7 +14,7 @@
 #include "dsp/filterbank/nyquist_filters.h"
 #include "dsp/filterbank/table_layout.h"
 #include "dsp/filterbank/tables/prototypes.h"
-#include "support/exact.h"
+#include "support/dft.h"
 #include "support/memory.h"
 #include "support/meters.h"
 #include "support/signals.h"
@@ -26,13 +26,6 @@ using Bins = std::vector<vmr_complex>;  // slot after slot
 using std::numbers::pi;
 
 constexpr Exact kJ(0, 1);
-
-Bins complex_noise(size_t length, uint32_t seed) {
-    Random random(seed);
-    Bins values(length);
-    for (vmr_complex& value : values) value = {random.uniform(), random.uniform()};
-    return values;
-}
 
 struct Bank {
     const char* name;
