@@ -20,7 +20,7 @@ constexpr float kLowestLimiterGain = 3.1622776e-7f;
 
 // Hearing protection measures the same 20.02 dB up: by this scale, and by the shift once in the level and once in the
 // target.
-constexpr float kProtectionScale = 0.626484f;
+constexpr float kProtectionScale = 0.62648404f;
 constexpr int32_t kProtectionShift = 2;
 
 struct Layout {
