@@ -77,7 +77,8 @@ TEST(ComplexEqualizer, RotatesBinsAndReportsItsBandGains) {
     Memory memory(tav_gmx_pvt_complex_equalizer_param_query_memory(3));
     auto& params = *tav_gmx_pvt_complex_equalizer_param_init(3, memory.get());
     std::vector<int32_t> quarter_turn(2 * kBins);
-    for (uint32_t bin = 0; bin < kBins; ++bin) quarter_turn[2 * bin + 1] = bin == 0 ? 0 : 16384;
+    // Band 1 (bins 2 and 3) is all zeros.
+    for (uint32_t bin = 0; bin < kBins; ++bin) quarter_turn[2 * bin + 1] = bin == 0 || bin == 2 || bin == 3 ? 0 : 16384;
     const int32_t headrooms[] = {2, 5, 1000};
     const int32_t* blocks[] = {quarter_turn.data(), nullptr, quarter_turn.data()};
     EXPECT_TRUE(request_complex_equalizer_tuning(params, headrooms, blocks));
@@ -97,6 +98,8 @@ TEST(ComplexEqualizer, RotatesBinsAndReportsItsBandGains) {
     EXPECT_EQ(rows.at(3, 2, 76).re, 0.1f);
     EXPECT_NEAR(db(active_equalizer(params, 0)->band_gains[0]), 3.01, 0.01);
     EXPECT_NEAR(db(active_equalizer(params, 0)->band_gains[19]), 6.02, 0.01);
+    // What the fast logarithm makes of no power at all, whatever the headroom: about -8 dB, not silence.
+    EXPECT_NEAR(active_equalizer(params, 0)->band_gains[1], -2.6931152f * kLogPowerDoubling, 1e-7);
 }
 
 class VisualizerMeters : public ::testing::Test {
