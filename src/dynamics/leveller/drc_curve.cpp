@@ -1,8 +1,6 @@
 #include "dynamics/leveller/drc_curve.h"
 
-#include <algorithm>
-
-#include "base/const_math.h"
+#include <cmath>
 
 using namespace tav;
 
@@ -10,83 +8,62 @@ namespace {
 
 using Curve = tav_gmx_pvt_drc_curve;
 
-// A loudness ratio of 1.25.
-constexpr double kKneeWidth = 0.013828519;
 // A narrower knee is a corner.
-constexpr double kMinKneeWidth = 1e-8;
-
-// One half of a curve. The width is negative on the boost side; the slope is of the gain.
-template <typename T>
-struct Side {
-    T start;
-    T width;
-    T slope;
-
-    constexpr float end() const { return static_cast<float>(start + width); }
-    constexpr float offset() const { return static_cast<float>(-slope * (start + width / 2)); }
-    constexpr float quadratic() const {
-        return const_math::abs(double{width}) < kMinKneeWidth ? 0.0f : static_cast<float>(slope / (2 * width));
-    }
-};
-
-template <typename T>
-constexpr void set_cut_side(Curve& curve, const Side<T>& cut) {
-    curve.null_top = static_cast<float>(cut.start);
-    curve.cut_start = cut.end();
-    curve.cut_offset = cut.offset();
-    curve.cut_slope = static_cast<float>(cut.slope);
-    curve.cut_knee_linear = 0.0f;
-    curve.cut_knee_quadratic = cut.quadratic();
-}
-
-constexpr int32_t exponent_of(double x) {
-    return x == 0 ? 0 : static_cast<int32_t>(const_math::floor(const_math::log2(const_math::abs(x)))) + 1;
-}
-
-constexpr Curve make_curve(const Side<double>& cut, const Side<double>& boost, float level_min) {
-    Curve curve{};
-    curve.level_max = 1.0f;
-    set_cut_side(curve, cut);
-    curve.cut_knee_exponent = exponent_of(double{cut.quadratic()});
-    curve.null_bottom = static_cast<float>(boost.start);
-    curve.boost_start = boost.end();
-    curve.boost_knee_quadratic = boost.quadratic();
-    curve.boost_knee_exponent = exponent_of(double{boost.quadratic()});
-    curve.boost_offset = boost.offset();
-    curve.boost_slope = static_cast<float>(boost.slope);
-    curve.level_min = level_min;
-    return curve;
-}
-
-// Up to this amount the ratio grows from 2:1 to 10:1. The amounts above go on toward a limiter.
-constexpr size_t kTenToOneAmount = 7;
-
-constexpr double slope_for(size_t amount) { return -0.5 - 0.4 * std::min(amount, kTenToOneAmount) / kTenToOneAmount; }
-constexpr size_t steps_beyond(size_t amount) { return std::max(amount, kTenToOneAmount) - kTenToOneAmount; }
-
-constexpr Curve leveler_curve(size_t amount) {
-    constexpr std::array kNullTops = {0.010728032, 0.0083641475, 0.0059065064, 0.0};
-    constexpr double kNullBottom = -0.021865074;
-    constexpr float kLevelMin = -0.15073098f;
-    const double cut_slope = amount == kMaxLevelerAmount ? -1.0 : slope_for(amount);
-    return make_curve({kNullTops[steps_beyond(amount)], kKneeWidth, cut_slope},
-                      {kNullBottom, -kKneeWidth, slope_for(amount)}, kLevelMin);
-}
-
-// Symmetric, and without a null band.
-constexpr Curve agc_curve(size_t amount) {
-    constexpr std::array kWidths = {kKneeWidth, 0.007299179, 1.8468918e-09, 0.0};
-    constexpr float kLevelMin = -0.12886591f;
-    const double width = kWidths[steps_beyond(amount)];
-    const double slope = std::max(slope_for(amount) - 0.05 * steps_beyond(amount), -1.0);
-    return make_curve({0.0, width, slope}, {0.0, -width, slope}, kLevelMin);
-}
+constexpr float kMinKneeWidth = 1e-8f;
 
 }  // namespace
 
-constexpr CurvesByAmount TAV_GMX_PVT_A_TAV_GMX_LVL_DRC_COMP =
-    const_math::tabulate<Curve, kMaxLevelerAmount + 1>(leveler_curve);
-constexpr CurvesByAmount TAV_GMX_PVT_A_TAV_GMX_AGC_COMP = const_math::tabulate<Curve, kMaxLevelerAmount + 1>(agc_curve);
+// One row per leveller amount. Up to amount 7 the cut and the boost steepen from 2:1 to 10:1 around a null band; the
+// amounts above narrow the null band and end in a limiter. The tuned values are kept as they are, to the last bit.
+constexpr CurvesByAmount TAV_GMX_PVT_A_TAV_GMX_LVL_DRC_COMP = {{
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.008821146f, -0.5f, 0, 0.0f,
+     -18.07858f, 5, 0.0f, 18.07858f, 5, -0.014389667f, -0.5f, 0},
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.009829277f, -0.55714285f, 0, 0.0f,
+     -20.144705f, 5, 0.0f, 20.144705f, 5, -0.0160342f, -0.55714285f, 0},
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.010837408f, -0.6142857f, 0, 0.0f,
+     -22.210827f, 5, 0.0f, 22.210827f, 5, -0.017678734f, -0.6142857f, 0},
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.011845538f, -0.67142856f, 0, 0.0f,
+     -24.27695f, 5, 0.0f, 24.27695f, 5, -0.019323267f, -0.67142856f, 0},
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.01285367f, -0.7285714f, 0, 0.0f,
+     -26.343075f, 5, 0.0f, 26.343075f, 5, -0.0209678f, -0.7285714f, 0},
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.013861801f, -0.78571427f, 0, 0.0f,
+     -28.409199f, 5, 0.0f, 28.409199f, 5, -0.022612333f, -0.78571427f, 0},
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.014869932f, -0.8428572f, 0, 0.0f,
+     -30.475323f, 5, 0.0f, 30.475323f, 5, -0.024256868f, -0.8428572f, 0},
+    {1.0f, 0.024556551f, 0.010728032f, -0.021865074f, -0.035693593f, -0.15073098f, 0.015878063f, -0.9f, 0, 0.0f,
+     -32.541447f, 6, 0.0f, 32.541447f, 6, -0.0259014f, -0.9f, 0},
+    {1.0f, 0.022192666f, 0.0083641475f, -0.021865074f, -0.035693593f, -0.15073098f, 0.013750566f, -0.9f, 0, 0.0f,
+     -32.541447f, 6, 0.0f, 32.541447f, 6, -0.025901401f, -0.9f, 0},
+    {1.0f, 0.019735025f, 0.0059065064f, -0.021865074f, -0.035693593f, -0.15073098f, 0.011538689f, -0.9f, 0, 0.0f,
+     -32.541447f, 6, 0.0f, 32.541447f, 6, -0.025901401f, -0.9f, 0},
+    {1.0f, 0.013828519f, 0.0f, -0.021865074f, -0.035693593f, -0.15073098f, 0.0069142594f, -1.0f, 0, 0.0f, -36.15716f, 6,
+     0.0f, 32.541447f, 6, -0.025901401f, -0.9f, 0},
+}};
+
+// The AGC's curves are symmetric and have no null band.
+constexpr CurvesByAmount TAV_GMX_PVT_A_TAV_GMX_AGC_COMP = {{
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.0034571297f, -0.5f, 0, 0.0f, -18.07858f, 5, 0.0f,
+     18.07858f, 5, -0.0034571297f, -0.5f, 0},
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.0038522303f, -0.55714285f, 0, 0.0f, -20.144705f, 5,
+     0.0f, 20.144705f, 5, -0.0038522303f, -0.55714285f, 0},
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.004247331f, -0.6142857f, 0, 0.0f, -22.210827f, 5,
+     0.0f, 22.210827f, 5, -0.004247331f, -0.6142857f, 0},
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.0046424316f, -0.67142856f, 0, 0.0f, -24.27695f, 5,
+     0.0f, 24.27695f, 5, -0.0046424316f, -0.67142856f, 0},
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.005037532f, -0.7285714f, 0, 0.0f, -26.343075f, 5,
+     0.0f, 26.343075f, 5, -0.005037532f, -0.7285714f, 0},
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.0054326328f, -0.78571427f, 0, 0.0f, -28.409199f, 5,
+     0.0f, 28.409199f, 5, -0.0054326328f, -0.78571427f, 0},
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.0058277333f, -0.8428572f, 0, 0.0f, -30.475323f, 5,
+     0.0f, 30.475323f, 5, -0.0058277333f, -0.8428572f, 0},
+    {1.0f, 0.013828519f, 0.0f, 0.0f, -0.013828519f, -0.12886591f, 0.0062228334f, -0.9f, 0, 0.0f, -32.541447f, 6, 0.0f,
+     32.541447f, 6, -0.0062228334f, -0.9f, 0},
+    {1.0f, 0.007299179f, 0.0f, 0.0f, -0.007299179f, -0.12886591f, 0.0034671102f, -0.95f, 0, 0.0f, -65.07581f, 7, 0.0f,
+     65.07581f, 7, -0.0034671102f, -0.95f, 0},
+    {1.0f, 1.8468918e-09f, 0.0f, 0.0f, -1.8468918e-09f, -0.12886591f, 9.234459e-10f, -1.0f, 0, 0.0f, 0.0f, 0, 0.0f,
+     0.0f, 0, -9.234459e-10f, -1.0f, 0},
+    {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.12886591f, 0.0f, -1.0f, 0, 0.0f, 0.0f, 0, 0.0f, 0.0f, 0, 0.0f, -1.0f, 0},
+}};
 
 float TAV_GMX_PVT_compressor_calcscale(float loudness, const Curve* curve) {
     return lane<0>(evaluate(*curve, loudness));
@@ -94,6 +71,12 @@ float TAV_GMX_PVT_compressor_calcscale(float loudness, const Curve* curve) {
 
 int32_t TAV_GMX_PVT_volume_and_ieq_update_drc_cut_params(float knee_start, float slope, float knee_width,
                                                          Curve* curve) {
-    set_cut_side<float>(*curve, {knee_start, knee_width, slope - 1.0f});
+    const float gain_slope = slope - 1.0f;
+    curve->null_top = knee_start;
+    curve->cut_start = knee_start + knee_width;
+    curve->cut_slope = gain_slope;
+    curve->cut_offset = -gain_slope * (knee_start + knee_width / 2);
+    curve->cut_knee_linear = 0.0f;
+    curve->cut_knee_quadratic = std::fabs(knee_width) < kMinKneeWidth ? 0.0f : gain_slope / (2 * knee_width);
     return 0;
 }
