@@ -115,9 +115,9 @@ TEST(CoreLevelerLong, LateItLevelsTheSteeredMixAsItWouldTheInput) {
     }
 }
 
-TEST(CoreLeveler, LateItHearsEveryLiveChannelButNotTheDialogueBoost) {
-    // The gain of the last channel, which alone carries the programme.
-    const auto gain_db = [](uint32_t channels, float dialogue_db) {
+TEST(CoreLeveler, LateItHearsTheFrontPairButNotTheDialogueBoost) {
+    // The gain of channel `observed` when channel `loud` alone carries the programme.
+    const auto gain_db = [](uint32_t channels, uint32_t loud, uint32_t observed, float dialogue_db) {
         Rig rig;
         switch_leveler_on(rig);
         rig.run(silence(kStereo, rig.blocks(1)));
@@ -131,21 +131,24 @@ TEST(CoreLeveler, LateItHearsEveryLiveChannelButNotTheDialogueBoost) {
             stage.dialogue_gains.fill(dialogue_db / 130);
             const BandVectorStorage bands(channels, kMaxBands);
             for (uint32_t channel = 0; channel < channels; ++channel) {
-                const float level = channel + 1 == channels ? (dialogue_db - 20) / 130 : kLogSilence;
+                const float level = channel == loud ? (dialogue_db - 20) / 130 : kLogSilence;
                 std::fill_n(bands.vectors.levels.rows[channel], kMaxBands, level);
             }
             tav_gmx_pvt_band_gain_accumulator reported{};
             stage.run_late(0, bands.vectors, reported, rig.scratch());
             stage.add_late_gains(bands.vectors);
-            gain = 130 * bands.vectors.gains.rows[channels - 1][8];
+            gain = 130 * bands.vectors.gains.rows[observed][8];
         }
         return gain;
     };
-    const float usual = gain_db(2, 0);
+    const float usual = gain_db(2, 1, 1, 0);
     EXPECT_LT(usual, -6);
-    EXPECT_NEAR(gain_db(1, 0), usual, 0.01);
-    EXPECT_NEAR(gain_db(4, 0), usual, 0.01);
-    EXPECT_NEAR(gain_db(2, 9), usual, 0.01);
+    EXPECT_NEAR(gain_db(1, 0, 0, 0), usual, 0.01);
+    EXPECT_NEAR(gain_db(4, 1, 0, 0), usual, 0.01);
+    EXPECT_NEAR(gain_db(2, 1, 1, 9), usual, 0.01);
+    // A further channel, such as a woofer, is neither heard nor levelled.
+    EXPECT_EQ(gain_db(4, 1, 3, 0), 0.0f);
+    EXPECT_GT(gain_db(4, 3, 0, 0), usual + 6);
 }
 
 TEST(CoreLeveler, TheRegulatorHearsOfNoSilenceOnceTheLevelerIsOff) {

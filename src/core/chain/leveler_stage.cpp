@@ -17,6 +17,9 @@ bool allows_noise_detection(uint32_t input_channels, tav_gmx_output_mode mode) {
            (tav_gmx_get_process_channels(mode) <= 2 || is_headphone_mode(mode) || is_adaptive_speaker_mode(mode));
 }
 
+// A late run levels the front pair. Further channels, such as a woofer, keep their level.
+uint32_t levelled_channels(uint32_t channels) { return std::min(channels, 2u); }
+
 }  // namespace
 
 LevelerStage::LevelerStage(tav_gmx_instance& core, const Decisions& decisions)
@@ -57,11 +60,11 @@ tav_gmx_pvt_log_gain LevelerStage::run_late(tav_gmx_pvt_log_gain boost, const Ba
     const tav_gmx_pvt_band_vector& levels = vectors.levels;
     lay_out_for(levels.channels);
 
-    // The sum goes in as a mono programme does: beside a silent channel.
+    // The sum of the pair goes in as a mono programme does: beside a silent channel.
     BandArray sum = in_all_bands(kLogSilence);
     BandArray silence = sum;
     if (levels.channels > 0) std::copy_n(levels.rows[0], levels.bands, sum.begin());
-    for (uint32_t channel = 1; channel < levels.channels; ++channel) {
+    for (uint32_t channel = 1; channel < levelled_channels(levels.channels); ++channel) {
         add_powers(sum.data(), levels.rows[channel], levels.bands);
     }
     map_bands(sum.data(), levels.bands, std::minus<F4>(), sum.data(), dialogue_gains.data());
@@ -79,7 +82,8 @@ tav_gmx_pvt_log_gain LevelerStage::run_late(tav_gmx_pvt_log_gain boost, const Ba
 
 void LevelerStage::add_late_gains(const BandVectors& vectors) const {
     for (const tav_gmx_pvt_band_vector* vector : {&vectors.levels, &vectors.gains}) {
-        for (float* row : std::span(vector->rows, vector->channels)) {
+        const uint32_t channels = runs_late() ? levelled_channels(vector->channels) : vector->channels;
+        for (float* row : std::span(vector->rows, channels)) {
             add_bands(row, core_.leveler.late_gains.data(), vector->bands);
         }
     }

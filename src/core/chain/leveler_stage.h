@@ -30,11 +30,11 @@ public:
     void run_early(tav_gmx_pvt_cqmf_block& block, const BandVectors& vectors,
                    tav_gmx_pvt_band_gain_accumulator& reported, void* scratch) const;
 
-    // Levels all channels of `vectors` alike, by their sum. Returns what becomes of the pending `boost`.
+    // Levels the first two channels of `vectors` alike, by their sum. Returns what becomes of the pending `boost`.
     tav_gmx_pvt_log_gain run_late(tav_gmx_pvt_log_gain boost, const BandVectors& vectors,
                                   tav_gmx_pvt_band_gain_accumulator& reported, void* scratch) const;
 
-    // Those of this block's late run, or the held ones.
+    // Those of this block's late run, to the first two channels, or the held ones, to all.
     void add_late_gains(const BandVectors& vectors) const;
 
     // The dialogue enhancer's boost in this block. A late run leaves it out of the levels, or it would take it back.
