@@ -98,10 +98,12 @@ float boost_log2(float x) {
 tav_gmx_pvt_log_gain steered_target(tav_gmx_pvt_log_gain level, tav_gmx_pvt_log_gain floor, float presence) {
     constexpr float kUnity = 0.25f;
     constexpr float kUnityOctaves = -2.0f;
+    // Of the tuning; a step or two below kLogAmplitudeDoubling.
+    constexpr tav_gmx_pvt_log_gain kBoostPerOctave = 0.0463123f;
     if (floor >= level) return 0.0f;
     const float noise_share = power_from_log_gain(floor - level);
     const float gain = blend(presence, std::sqrt(0.99055827f - 0.92805827f * noise_share), kUnity);
-    return std::max((boost_log2(gain) - kUnityOctaves) * kLogAmplitudeDoubling, 0.0f);
+    return std::max((boost_log2(gain) - kUnityOctaves) * kBoostPerOctave, 0.0f);
 }
 
 // Counts the band's hold, and returns by how many decay steps its boost falls in a block without speech: the longer

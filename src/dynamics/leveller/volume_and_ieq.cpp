@@ -15,7 +15,7 @@ using Tuning = tav_gmx_pvt_volume_and_ieq_tuning;
 constexpr tav_gmx_pvt_log_gain kLowestTarget = log_gain_from_db(-40);
 constexpr tav_gmx_pvt_log_gain kMaxOtherGain = 0.2307692f;  // 30 dB
 // With kFullScaleTargetOffset it puts a programme at its target level at 79.5 dB SPL.
-constexpr tav_gmx_pvt_log_gain kCalibration = log_gain_from_db(25.5);
+constexpr tav_gmx_pvt_log_gain kCalibration = 0.19615382f;  // 25.5 dB, as tuned
 
 // The gain that a change of the AGC's loudness comes to, on average over the bands.
 constexpr float kOutputGainPerLoudness = 1.7908107f;
