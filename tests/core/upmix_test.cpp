@@ -131,6 +131,10 @@ TEST(Upmix, TheMatrixUpmixerReadsPlaceFromPhase) {
         use_matrix_upmixer(rig, 1);
         const auto gains = gains_db(rig.run(stereo_tone(rig, 1000, degrees)));
         EXPECT_NEAR(gains[loudest], std::ranges::max(gains), 1) << degrees;
+        // A phantom centre leaves little in the fronts, but not nothing.
+        if (loudest == kCentre) {
+            EXPECT_NEAR(gains[kCentre] - gains[kLeft], 15.5, 2.5);
+        }
     }
 }
 
