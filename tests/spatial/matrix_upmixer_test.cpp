@@ -248,6 +248,19 @@ TEST(MatrixUpmixer, KeepsAnLfeThatItIsGivenAndSilencesAnyOther) {
     }
 }
 
+TEST(MatrixUpmixer, AnyFlagAsksForTwelveOutputs) {
+    constexpr uint32_t kInputs[] = {1, 0};
+    constexpr uint32_t kMap[] = {7};
+    for (const auto& [flag, upmix] : {std::pair{2, &kTo7_1_4}, {-1, &kTo7_1_4}, {0, &kTo5_1_2}}) {
+        tav_gmx_pvt_ltrt3d_upmix filled{};
+        TAV_GMX_PVT_ltrt3d_cqmf_set_upmix_plan(flag, kInputs, kMap, &filled);
+        EXPECT_EQ(filled.coefs, upmix->coefs) << flag;
+        EXPECT_EQ(filled.output_channels, upmix->output_channels) << flag;
+        EXPECT_EQ(filled.inputs, (std::array<uint32_t, 2>{1, 0}));
+        EXPECT_EQ(filled.channel_map, kMap);
+    }
+}
+
 TEST(MatrixUpmixer, ResetLeavesNoTrace) {
     Rig used(kTo7_1_4), fresh(kTo7_1_4);
     for (Rig* rig : {&used, &fresh}) rig->load_ambience();
