@@ -72,6 +72,38 @@ TEST_F(DataBass, FadesTake65BlocksButTheFirstBlockHasNone) {
     }
 }
 
+// Rescaling by powers of two is exact, so the gains without the shift must not move by a bit.
+TEST_F(DataBass, AMakeupGainRaisesTheShiftAndKeepsTheGains) {
+    params.harmonic_gains.request({-2080, 480, 0, 0});
+    params.hybrid_gains.request({48, 48, 48, 48, 48, 48});
+    params.blend.request(kFullBlend);
+    commit();
+    const auto unscaled = [&] {
+        HarmonicPolynomials poly = params.coefs.poly;
+        for (auto& terms : poly) {
+            for (float& term : terms) term *= std::ldexp(1.0f, params.coefs.gain_shift - 8);
+        }
+        return poly;
+    };
+    const int32_t shift = params.coefs.gain_shift;
+    const HarmonicPolynomials gains = unscaled();
+    ASSERT_GT(shift, 0);
+    params.compressor.request({.makeup = 160});
+    commit();
+    EXPECT_GE(params.coefs.gain_shift, shift + 1);
+    EXPECT_LE(params.coefs.gain_shift, shift + 2);
+    EXPECT_EQ(unscaled(), gains);
+}
+
+TEST_F(DataBass, AFourthHarmonicBelowMinus14DbIsNotMade) {
+    for (const auto& [fourth, mode] : {std::pair(-224, 3), {-225, 2}, {480, 3}}) {
+        params.harmonic_gains.request({-2080, -48, -528, fourth});
+        params.mode_requested = 3;
+        commit();
+        EXPECT_EQ(params.coefs.mode, mode) << fourth;
+    }
+}
+
 TEST_F(DataBass, ANewGainShiftDropsSevenSlots) {
     for (int i = 0; i < 3; ++i) process(1);
     params.harmonic_gains.request({-2080, 480, 0, 0});
