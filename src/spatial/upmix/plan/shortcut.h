@@ -13,7 +13,7 @@ namespace tav {
 
 using StageResults = std::array<const tav_gmx_pvt_ngcs_configure_results*, kMaxUpmixStages>;
 
-// A stage's inputs as they came in, since outputs take their place.
+// A stage's inputs as they came in, for a stage whose inputs an earlier stage overwrites.
 struct HeldInputs {
     using Channel = std::array<std::array<vmr_complex, kRowBins>, kSlots>;
 
