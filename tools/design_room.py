@@ -158,6 +158,12 @@ def design(head, rate, room):
     return mix, filters, gains
 
 
+def check_line_gains(filters):
+    """The tuning reader refuses a room with a line gain above 1 after rounding, since such a line could grow."""
+    words = np.round(np.stack([filters.real, filters.imag]) * 2**FRACTION_BITS)
+    assert np.max(np.sum(words**2, axis=0)) <= 4**FRACTION_BITS
+
+
 def report(rate, room, mix, filters, gains):
     slots = 400
     lines = np.zeros((slots, room.bins, LINES), complex)
@@ -181,6 +187,7 @@ def main():
     for rate, name in hybrid_bins.RATE_NAMES.items():
         room = ROOMS[rate]
         mix, filters, gains = design(head, rate, room)
+        check_line_gains(filters)
         report(rate, room, mix, filters, gains)
         for title, values in (("OutMix", mix), ("LineFilters", filters), ("LineGains", gains)):
             rows = np.ascontiguousarray(values).view(float).reshape(room.bins, -1)

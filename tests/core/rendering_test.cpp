@@ -120,6 +120,31 @@ TEST(HeadphoneTuning, OnlyASoundBlobOfTheRightRateChangesTheSound) {
     EXPECT_TRUE(sound_alike());
 }
 
+// Taken, the growing and the ringing room burst to -7 and -9 dBFS, after which the regulator held the built-in tuning
+// 5 dB down or more for 12 and 3 s; the large exponent played noise at -8 dBFS. The programme is at -28 dBFS.
+TEST(HeadphoneTuning, ARoomThatCouldRunAwayIsRefused) {
+    const auto* head = &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
+    auto growing = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    const Signal nearly_ones(renderer::kLineMatrixSize, 32767 / 32768.0f);
+    growing.fb_matrix = nearly_ones.data();
+    auto ringing = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    const Signal loud_filters(kRowBins * renderer::kLineFilterCoefficients, 0.75f);
+    ringing.line_filters = loud_filters.data();
+    auto loud = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    loud.basis_exponent = 40;
+
+    for (const auto* room : {&growing, &ringing, &loud}) {
+        Rig untouched;
+        Rig tuned;
+        for (Rig* rig : {&untouched, &tuned}) tav_gmx_output_mode_set(*rig, TAV_GMX_OUTPUT_HEADPHONE, 0, nullptr);
+        const Audio noise = noise_on_all(kStereo, tuned.seconds(3), -30);
+        set_tuning(tuned, write_tuning_blob(room, head));
+        EXPECT_TRUE(same_bits(tuned.run(noise), untouched.run(noise)));
+        for (Rig* rig : {&untouched, &tuned}) tav_gmx_advanced_headphone_virtualizer_tuning_set(*rig, nullptr);
+        EXPECT_TRUE(same_bits(tuned.run(noise), untouched.run(noise)));
+    }
+}
+
 TEST(HeadphoneTuningLong, AnAbsurdOneNeitherOverflowsNorOutlastsItsStay) {
     const auto* head = &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
     auto unstable = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;

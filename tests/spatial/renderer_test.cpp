@@ -574,6 +574,10 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
          }},
         {"bins", [](Source& s) { s.room.num_bands = 78; }},
         {"exponent", [](Source& s) { s.room.basis_exponent = 128; }},
+        {"basis exponent", [](Source& s) { s.room.basis_exponent = 4; }},
+        {"negative exponent", [](Source& s) { s.room.basis_exponent = -1; }},
+        {"matrix exponent", [](Source& s) { s.pca.matrix_exponent = 2; }},
+        {"delay exponent", [](Source& s) { s.pca.default_group_coefs[2].delay_scale = 16; }},
         {"phase step type", [](Source& s) { s.pca.phase_bins = 4, s.pca.phase_step_types = kThrees; }},
         {"minimum distance", [](Source& s) { s.pca.default_group_coefs[3].min_distance = 0; }},
         {"distance gain", [](Source& s) { s.pca.distance_gain_coef = -1; }},
@@ -595,15 +599,80 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
         size_t word;
         int32_t value;
         bool is_sealed;
-    } edits[] = {
-        {"magic", 0, 0, true},          {"last word", sound.size() - 1, 1, false}, {"no room", 2, 0, true},
-        {"huge count", 7, 30000, true}, {"negative count", 12, -1, true},          {"phase step count", 11, 10, true}};
+    } edits[] = {{"magic", 0, 0, true},
+                 {"last word", sound.size() - 1, 1, false},
+                 {"no room", 2, 0, true},
+                 {"huge count", 7, 30000, true},
+                 {"negative count", 12, -1, true},
+                 {"phase step count", 11, 10, true},
+                 {"speaker exponent", sound.size() - 315, 4, true}};
     for (const auto& edit : edits) {
         Blob blob = sound;
         blob[edit.word] = edit.value;
         if (edit.is_sealed) seal(blob);
         expect_refused(blob, edit.what);
     }
+
+    // The sound blob has the largest basis, matrix and delay exponents that are taken, those of the built-in tuning;
+    // speaker spectra may have the basis's.
+    Blob loudest_speakers = sound;
+    loudest_speakers[sound.size() - 315] = 3;
+    seal(loudest_speakers);
+    EXPECT_TRUE(Loaded(loudest_speakers).is_accepted);
+}
+
+TEST(TuningBlob, TakesOnlyARoomThatCannotGrow) {
+    using Words = std::array<int32_t, kLineMatrixSize>;
+    using Gain = std::array<int32_t, 2>;
+    const RoomTuning& built_in = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    // Of the last line, in the last bin.
+    const auto last_gain_index = [&](size_t part) {
+        return grouped_index(built_in.num_bands - 1, kLineFilterCoefficients - 2 + part, kLineFilterCoefficients);
+    };
+    const auto is_taken = [&](const Words& feedback, const Gain& last_gain) {
+        RoomTuning room = built_in;
+        std::array<float, kLineMatrixSize> matrix;
+        std::ranges::transform(feedback, matrix.begin(), from_q15);
+        std::array<float, kRowBins * kLineFilterCoefficients> filters;
+        std::copy_n(room.line_filters, filters.size(), filters.begin());
+        for (const size_t part : {0, 1}) filters[last_gain_index(part)] = from_q15(last_gain[part]);
+        room.fb_matrix = matrix.data();
+        room.line_filters = filters.data();
+        return Loaded(write_tuning_blob(&room, nullptr)).is_accepted;
+    };
+    // The values are multiples of 2^-15.
+    const auto word = [](float value) { return static_cast<int32_t>(value * kQ15One); };
+    const auto all = [](int32_t value) {
+        Words same;
+        same.fill(value);
+        return same;
+    };
+    // Turns by 45 degrees in two planes: 23170 is the last word below 1/sqrt(2).
+    const auto turns = [](int32_t c) { return Words{c, -c, 0, 0, c, c, 0, 0, 0, 0, c, c, 0, 0, -c, c}; };
+    const Words minus_one = {-32768, 0, 0, 0, 0, -32768, 0, 0, 0, 0, -32768, 0, 0, 0, 0, -32768};
+    Words hadamard;
+    std::ranges::transform(kHadamardMatrix, hadamard.begin(), word);
+    const Gain as_built = {word(built_in.line_filters[last_gain_index(0)]),
+                           word(built_in.line_filters[last_gain_index(1)])};
+
+    const struct {
+        const char* what;
+        Words feedback;
+        Gain last_gain;
+        bool is_taken;
+    } cases[] = {
+        {"built in", hadamard, as_built, true},
+        {"minus one", minus_one, as_built, true},
+        {"a norm of exactly 1", all(8192), as_built, true},
+        {"a norm just above 1", all(8193), as_built, false},
+        {"nearly all ones", all(32767), as_built, false},
+        {"turns", turns(23170), as_built, true},
+        {"turns that grow by a last bit", turns(23171), as_built, false},
+        {"a line gain of exactly 1", hadamard, {-32768, 0}, true},
+        {"a line gain just below 1", hadamard, {23170, 23170}, true},
+        {"a line gain just above 1", hadamard, {23170, 23171}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_taken(c.feedback, c.last_gain), c.is_taken) << c.what;
 }
 
 TEST(TuningBlob, TheBudgetsDecideWhatFits) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/arena.h"
 #include "base/float_bits.h"
@@ -16,11 +17,22 @@ using namespace tav::renderer;
 namespace {
 
 constexpr uint32_t kRateWithoutHeadModel = 48000;
-constexpr int32_t kMinExponent = -126;
-constexpr int32_t kMaxExponent = 127;
 constexpr int32_t kDistanceGainExponent = 4;
 constexpr float kNegligibleImaginaryPart = 1e-6f;
 constexpr size_t kVectorAlignment = sizeof(F4);
+
+// Each exponent is held to what the built-in tuning and its generators write. A larger one only reaches values beyond
+// any that they need, which the renderer takes unchecked: a basis exponent of 40 buried the programme in noise. None
+// is negative, since at exponent 0 a word already reaches down to 2^-15, and the room keeps its copy of the basis
+// exponent in 16 unsigned bits.
+// tools/design_head_model.py writes the basis in Q12, so with exponent 3, and refuses a coefficient beyond Q12.
+constexpr int32_t kMostBasisExponent = 3;
+// The identity that maps pan terms onto components needs 1.0, which takes exponent 1.
+constexpr int32_t kMostMatrixExponent = 1;
+// Fixed spectra stand in for the head model's, so they get the same ceiling.
+constexpr int32_t kMostSpeakerExponent = kMostBasisExponent;
+// Of a group's metres per unit of the room's cube: the built-in far group's 11.1 m needs exponent 4.
+constexpr int32_t kMostDelayExponent = 4;
 
 // Takes words from the blob, and memory for arrays from the arena. Arrays are null while it only checks.
 class Reader {
@@ -43,8 +55,7 @@ public:
         return is_within ? value : low;
     }
 
-    // Within this range every scaled value is finite.
-    int32_t exponent(int32_t low = kMinExponent) { return word_within(low, kMaxExponent); }
+    int32_t exponent(int32_t most) { return word_within(0, most); }
 
     float q15(int32_t exponent = 0) { return from_q15(word()) * power_of_two(exponent); }
 
@@ -97,6 +108,35 @@ private:
     bool is_valid_ = true;
 };
 
+// A line whose filter has a gain above 1 in some bin grows on its own. The words hold, per bin, a complex gain for
+// each line.
+bool has_no_gain_above_one(const int32_t* words, uint32_t bins) {
+    for (const int32_t* gain = words; gain != words + bins * kLineFilterCoefficients; gain += 2) {
+        const int64_t re = gain[0];
+        const int64_t im = gain[1];
+        if (re * re + im * im > int64_t{kQ15One} * kQ15One) return false;
+    }
+    return true;
+}
+
+// The feedback M can make the lines louder only when its 2-norm exceeds 1; with line gains of at most 1 the energy
+// held in the network then never grows. The square of the norm is the largest eigenvalue of M M^T, which lies below
+// the largest row sum of |M M^T| (Gershgorin). That bound is exact for an orthogonal matrix such as the built-in
+// one, and it is computed in integers from the words, so no rounding decides.
+bool cannot_grow(const int32_t* words) {
+    const auto product_of_rows = [&](size_t i, size_t j) {
+        int64_t sum = 0;
+        for (size_t k = 0; k < kLines; ++k) sum += int64_t{words[i * kLines + k]} * words[j * kLines + k];
+        return sum;
+    };
+    for (size_t i = 0; i < kLines; ++i) {
+        int64_t row_sum = 0;
+        for (size_t j = 0; j < kLines; ++j) row_sum += std::abs(product_of_rows(i, j));
+        if (row_sum > int64_t{kQ15One} * kQ15One) return false;
+    }
+    return true;
+}
+
 RoomTuning read_room(Reader& in, const BlobHeader& header) {
     const auto main_len = static_cast<int32_t>(header.main_len);
     const auto early_len = static_cast<int32_t>(header.early_len);
@@ -111,14 +151,16 @@ RoomTuning read_room(Reader& in, const BlobHeader& header) {
     room.num_early_taps = taps;
     room.num_bands = header.num_bands;
 
-    room.basis_exponent = static_cast<uint16_t>(in.exponent());
+    room.basis_exponent = in.exponent(kMostBasisExponent);
     room.ap_delays = in.integers(room.num_ap_groups, 1, INT16_MAX);
     room.ap_gains = in.floats(room.num_ap_groups);
     room.ap_mode = in.q15();
     room.out_mix = in.grouped(room.num_bands, kOutMixCoefficients);
     room.line_delays = in.integers(kLines, 1, main_len);
     room.out_tap_delay = in.word_within(0, main_len - 1);
+    in.require(has_no_gain_above_one(in.position(), room.num_bands));
     room.line_filters = in.grouped(room.num_bands, kLineFilterCoefficients);
+    in.require(cannot_grow(in.position()));
     room.fb_matrix = in.floats(kLineMatrixSize);
     room.line_out_gains = in.grouped(room.num_bands, kLines);
     room.early_delays = in.integers(taps, 0, early_len - 1);
@@ -131,7 +173,7 @@ tav_gmx_pvt_corvane_group_coefs read_group_coefs(Reader& in) {
     tav_gmx_pvt_corvane_group_coefs set{};
     for (Bounds* bounds : {&set.front_bounds, &set.left_bounds, &set.up_bounds}) *bounds = {in.q15(), in.q15()};
     const float mantissa = in.q15();
-    set.delay_scale = mantissa * power_of_two(in.exponent());
+    set.delay_scale = mantissa * power_of_two(in.exponent(kMostDelayExponent));
     for (float* value : {&set.ear_offset_scale, &set.left_scale, &set.up_scale, &set.front_scale, &set.min_distance}) {
         *value = in.q15();
     }
@@ -153,7 +195,7 @@ PcaTuning read_head_model(Reader& in, const BlobHeader& header) {
     pca.basis_exponent = header.basis_exponent;
 
     pca.sample_rate = 2 * in.u16();
-    const int32_t matrix_exponent = in.exponent(0);
+    const int32_t matrix_exponent = in.exponent(kMostMatrixExponent);
     pca.matrix_exponent = matrix_exponent;
     pca.sh_to_pc_left = in.floats(pca.num_pcs * kPanTerms, matrix_exponent);
     pca.sh_to_pc_right = in.floats(pca.num_pcs * kPanTerms, matrix_exponent);
@@ -189,7 +231,7 @@ PcaTuning read_head_model(Reader& in, const BlobHeader& header) {
 SpeakerTuning read_speakers(Reader& in, const BlobHeader& header) {
     SpeakerTuning speakers{};
     speakers.num_entries = header.num_speaker_entries;
-    const int32_t exponent = in.exponent(0);
+    const int32_t exponent = in.exponent(kMostSpeakerExponent);
     speakers.exponent = exponent;
     for (uint32_t i = 0; i < speakers.num_entries; ++i) {
         const int32_t kind = in.word();

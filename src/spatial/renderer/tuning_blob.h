@@ -6,7 +6,9 @@
 //   filler, up to the length that blob_header.cpp derives from the counts
 //
 // The check word is kBlobCheckSeed XORed with the low halves of all later words. No length is passed, so the caller's
-// array must be as long as its header says. A blob is checked whole before anything is written.
+// array must be as long as its header says. A blob is checked whole before anything is written; besides its form,
+// the check refuses a room that could grow (a line gain or a feedback norm above 1) and exponents beyond those of
+// the built-in tuning.
 #pragma once
 
 #include <cstddef>
@@ -72,7 +74,8 @@ int32_t TAV_GMX_PVT_corvane_serial_tuning_query_memory(const int32_t* blob, uint
                                                        uint32_t* bytes);
 
 // Lays the records out in `memory`, replaces the three pointers (null for an absent section) and returns 0. Returns 1
-// and writes nothing for a damaged blob, or one of another rate than the head model that `*pca` points to, if any.
+// and writes nothing for a damaged or unsafe blob, or one of another rate than the head model that `*pca` points to,
+// if any.
 int32_t TAV_GMX_PVT_corvane_serial_tuning_init(const int32_t* blob, const corvane_hpvirt_tuning_room_coef** room,
                                                const corvane_hpvirt_tuning_pca_coef** pca,
                                                const corvane_hpvirt_tuning_speaker_coef** speakers, void* memory);
