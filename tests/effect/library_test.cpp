@@ -156,8 +156,9 @@ TEST_F(Commands, TheConfigurationComesBackUnlessOffloaded) {
 TEST_F(Commands, TheLogFollowsItsLevelAtOnce) {
     LoadedEffect effect;
     const Lines all = {"D VmrVmrEffect: handle_EFFECT_CMD_ENABLE()", "V VmrEffectContext: enable()",
-                       "V VmrEffectGameTav: setEnabled(enabled=1)", "V VmrVmrBufferAdapter: setEnabled(enabled=1)"};
-    const std::vector<Lines> expected = {{}, {}, {all[0]}, {all[0], all[2]}, all};
+                       "V VmrEffectGameTav: setEnabled(enabled=1)", "V VmrVmrBufferAdapter: setEnabled(enabled=1)",
+                       "V VmrVmrBufferProvider: fillWithSilence()"};
+    const std::vector<Lines> expected = {{}, {}, {all[0]}, {all[0], all[2], all[4]}, all};
     for (int level = 0; level <= 4; ++level) {
         effect.command(EFFECT_CMD_DISABLE);
         set_log_level(level);
@@ -331,6 +332,17 @@ TEST_F(Stream, ResetAndANewFrameCountRestartWithABlockOfSilence) {
         EXPECT_EQ(peak(Samples(output).first(2 * 256)), 0);
         EXPECT_NE(output.back(), 0);
     }
+}
+
+TEST_F(Stream, EnablingAgainPlaysNothingFromBeforeTheDisable) {
+    LoadedEffect effect;
+    start(effect);
+    play(effect, white_noise(2 * 1200, -10, 4));
+    effect.command(EFFECT_CMD_DISABLE);
+    effect.command(EFFECT_CMD_ENABLE);
+    const Signal output = play(effect, Signal(2 * 4800));
+    EXPECT_EQ(peak(Samples(output).first(2 * 256)), 0);
+    EXPECT_EQ(peak(Samples(output).subspan(2 * 256)), 0);
 }
 
 TEST_F(Stream, AFailedAllocationIsReportedAndCanBeRetried) {

@@ -88,6 +88,10 @@ int32_t Tav2Process::init() {
     return 0;
 }
 
+void Tav2Process::setEnabled(bool enabled) {
+    if (enabled && mCore) tav_gmx_clear(mCore);
+}
+
 int32_t Tav2Process::reset(int32_t virtualBassType) {
     mVirtualBassType = virtualBassType;
     if (init() == 0) return 0;

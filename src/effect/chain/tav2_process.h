@@ -28,7 +28,8 @@ public:
     ~Tav2Process() override;
 
     int32_t init() override;
-    void setEnabled(bool /*enabled*/) override {}
+    // Enabling forgets the audio so far.
+    void setEnabled(bool enabled) override;
     // A mask, rate or format that is not supported gives -EINVAL and changes nothing.
     int32_t configure(int32_t frames, int32_t rate, audio_format_t format, audio_channel_mask_t inputMask,
                       audio_channel_mask_t outputMask) override;

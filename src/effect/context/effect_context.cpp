@@ -125,11 +125,16 @@ int32_t EffectContext::processAndCopy(audio_buffer_s* input, audio_buffer_s* out
 
 int32_t EffectContext::enable() {
     TAV_LOG_CALL(kTrace);
+    const std::lock_guard lock(mMutex);
+    std::unique_lock gate(mProcessGate, std::defer_lock);
+    if (!std::exchange(mEnabled, true)) gate.lock();
     return mEffect->setEnabled(true);
 }
 
 int32_t EffectContext::disable() {
     TAV_LOG_CALL(kTrace);
+    const std::lock_guard lock(mMutex);
+    mEnabled = false;
     return mEffect->setEnabled(false);
 }
 
