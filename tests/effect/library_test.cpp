@@ -440,6 +440,61 @@ TEST_F(Poll, FallsBackToHeadphonesAndSurvivesTheServicesDeath) {
     EXPECT_EQ(restarted->state().clients.size(), 1u);
 }
 
+TEST_F(Poll, ALostAnswerKeepsTheVolumeThatWasPushed) {
+    static constexpr int64_t kDevice = AUDIO_DEVICE_OUT_SPEAKER, kGain = -40 * 16;
+    static constexpr int32_t kGainKey = 0x41475347;  // "AGSG"
+    service->setValue("ADEV", kDevice);
+    service->setValue("AGSG", kGain);
+    const auto run_service = [] {
+        const android::sp<standin::LocalService> started = new standin::LocalService;
+        started->setValue("ADEV", kDevice);
+        started->setValue("AGSG", kGain);
+        standin::publishService(started);
+        return started;
+    };
+    // Each stretch begins with a poll.
+    const Signal noise = white_noise(2 * 100 * 240, -20, 8);
+    const auto level = [&](LoadedEffect& effect) { return rms_db(play(effect, noise)); };
+
+    LoadedEffect effect;
+    start(effect);
+    level(effect);
+    const double pushed = level(effect);
+    take_log();
+
+    service->edit([](auto& state) { state.values.erase(kGainKey); });
+    EXPECT_LE(level(effect), pushed + 1) << "without the volume";
+    service->setValue("AGSG", kGain);
+    level(effect);
+    service->die();
+    EXPECT_LE(level(effect), pushed + 1) << "without the service";
+    EXPECT_EQ(take_set_ids(), "");
+    effect.command(EFFECT_CMD_INIT);
+    EXPECT_LE(level(effect), pushed + 1) << "on a new core without the service";
+    EXPECT_EQ(take_set_ids(), "svrc dom vol");
+
+    // The audio thread does not look for the service; the commands that come with a new stream do.
+    LoadedEffect early;
+    const auto started = run_service();
+    level(effect);
+    EXPECT_EQ(started->state().valueQueries, 0);
+    start(early);
+    EXPECT_LE(level(early), pushed + 1) << "started after the effect";
+    EXPECT_EQ(started->state().clients.size(), 1u);
+    for (const uint32_t command : {EFFECT_CMD_ENABLE, EFFECT_CMD_RESET, EFFECT_CMD_SET_CONFIG}) {
+        standin::publishService(nullptr);
+        LoadedEffect lost;
+        start(lost);
+        const auto restarted = run_service();
+        if (command == EFFECT_CMD_SET_CONFIG) {
+            lost.configure(float_config());
+        } else {
+            lost.command(command);
+        }
+        EXPECT_EQ(restarted->state().clients.size(), 1u) << command;
+    }
+}
+
 TEST_F(Poll, ReleaseUnregistersAndALateDeathNoticeFindsNoContext) {
     standin::LocalService::State linked;
     {

@@ -77,6 +77,9 @@ protected:
     std::unique_lock<std::mutex> tryBeginProcess() { return {mProcessGate, std::try_to_lock}; }
     // The core may be a new one that has forgotten its parameters. Process is kept out meanwhile.
     virtual void onCoreReplaced() {}
+    // Called by setConfig, reset and enable, on the command thread and before any lock is taken. A context that has no
+    // service and needs one may try to connect here; the audio thread must not.
+    virtual void reconnectVelmarService() {}
 
     bool isConfigured() const;
     static bool hasProcessConfigChanged(const buffer_config_s& current, const buffer_config_s& next);
