@@ -17,13 +17,12 @@ constexpr int kSideRight = SF_CHANNEL_MAP_SIDE_RIGHT;
 constexpr int kRearLeft = SF_CHANNEL_MAP_REAR_LEFT;
 constexpr int kRearRight = SF_CHANNEL_MAP_REAR_RIGHT;
 
-constexpr std::array kWavEarLevel = {kLeft, kRight, kCentre, kLfe, kRearLeft, kRearRight, kSideLeft, kSideRight};
-constexpr std::array kEffectEarLevel = {kLeft, kRight, kCentre, kLfe, kSideLeft, kSideRight, kRearLeft, kRearRight};
+constexpr std::array kEarLevel = {kLeft, kRight, kCentre, kLfe, kRearLeft, kRearRight, kSideLeft, kSideRight};
 constexpr std::array<int, 4> kHeights = {SF_CHANNEL_MAP_TOP_FRONT_LEFT, SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
                                          SF_CHANNEL_MAP_TOP_REAR_LEFT, SF_CHANNEL_MAP_TOP_REAR_RIGHT};
 
-ChannelMap map_of(const Layout& layout, const std::array<int, 8>& ear_level) {
-    ChannelMap map(ear_level.begin(), ear_level.begin() + (layout.channels() - layout.heights));
+ChannelMap map_of(const Layout& layout) {
+    ChannelMap map(kEarLevel.begin(), kEarLevel.begin() + (layout.channels() - layout.heights));
     map.insert(map.end(), kHeights.begin(), kHeights.begin() + layout.heights);
     return map;
 }
@@ -33,16 +32,16 @@ ChannelMap without_synonyms(ChannelMap map) {
     std::ranges::replace(map, SF_CHANNEL_MAP_FRONT_LEFT, kLeft);
     std::ranges::replace(map, SF_CHANNEL_MAP_FRONT_RIGHT, kRight);
     std::ranges::replace(map, SF_CHANNEL_MAP_FRONT_CENTER, kCentre);
-    if (std::ranges::count(map, kSideLeft) == 0) {
-        std::ranges::replace(map, kRearLeft, kSideLeft);
-        std::ranges::replace(map, kRearRight, kSideRight);
+    if (std::ranges::count(map, kRearLeft) == 0) {
+        std::ranges::replace(map, kSideLeft, kRearLeft);
+        std::ranges::replace(map, kSideRight, kRearRight);
     }
     return map;
 }
 
 }  // namespace
 
-ChannelMap wav_map(const Layout& layout) { return map_of(layout, kWavEarLevel); }
+ChannelMap wav_map(const Layout& layout) { return map_of(layout); }
 
 ChannelMap ogg_map(size_t channels) {
     if (channels == 6) return {kLeft, kCentre, kRight, kRearLeft, kRearRight, kLfe};
@@ -53,7 +52,7 @@ ChannelMap ogg_map(size_t channels) {
 std::optional<Layout> layout_of(const ChannelMap& map) {
     const ChannelMap loudspeakers = without_synonyms(map);
     for (const Layout& layout : kLayouts) {
-        if (std::ranges::is_permutation(loudspeakers, map_of(layout, kEffectEarLevel))) return layout;
+        if (std::ranges::is_permutation(loudspeakers, map_of(layout))) return layout;
     }
     return std::nullopt;
 }
@@ -61,7 +60,7 @@ std::optional<Layout> layout_of(const ChannelMap& map) {
 ChannelOrder effect_order(const ChannelMap& map) {
     const ChannelMap loudspeakers = without_synonyms(map);
     ChannelOrder order;
-    for (const int loudspeaker : map_of(layout_of(map).value(), kEffectEarLevel)) {
+    for (const int loudspeaker : map_of(layout_of(map).value())) {
         order.push_back(std::ranges::find(loudspeakers, loudspeaker) - loudspeakers.begin());
     }
     return order;

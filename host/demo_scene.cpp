@@ -20,10 +20,10 @@ constexpr std::array<Visit, 8> kVisits = {{
     {0, 392.0, 1},  // left
     {2, 440.0, 1},  // centre
     {1, 523.3, 1},  // right
-    {5, 587.3, 1},  // right surround
-    {7, 659.3, 1},  // right rear
-    {6, 784.0, 1},  // left rear
-    {4, 880.0, 1},  // left surround
+    {7, 587.3, 1},  // right side
+    {5, 659.3, 1},  // right back
+    {4, 784.0, 1},  // left back
+    {6, 880.0, 1},  // left side
     {3, 55.0, 0},   // LFE
 }};
 

@@ -62,8 +62,7 @@ size_t FileSource::read(std::span<float> samples) {
     return frames;
 }
 
-WavWriter::WavWriter(const fs::path& path, uint32_t rate, const Layout& layout)
-    : path_(path), order_(effect_order(wav_map(layout))) {
+WavWriter::WavWriter(const fs::path& path, uint32_t rate, const Layout& layout) : path_(path) {
     std::error_code error;
     target_ = fs::weakly_canonical(path, error);
     if (error) fail(error.message());
@@ -97,15 +96,8 @@ WavWriter::~WavWriter() {
 void WavWriter::write(std::span<const float> samples) {
     bytes_ += samples.size_bytes();
     if (bytes_ > kMaxWavBytes) fail("a WAV file holds at most 4 GB");
-    const size_t channels = order_.size();
-    in_file_order_.resize(samples.size());
-    for (size_t first = 0; first < samples.size(); first += channels) {
-        for (size_t channel = 0; channel < channels; ++channel) {
-            in_file_order_[first + order_[channel]] = samples[first + channel];
-        }
-    }
     const auto count = static_cast<sf_count_t>(samples.size());
-    if (sf_write_float(file_.get(), in_file_order_.data(), count) != count) fail(sf_strerror(file_.get()));
+    if (sf_write_float(file_.get(), samples.data(), count) != count) fail(sf_strerror(file_.get()));
 }
 
 void WavWriter::finish() {

@@ -1,5 +1,5 @@
-// Sound files through libsndfile, read into the effect's order of channels and written from it. Every failure throws
-// std::runtime_error with a line for the user.
+// Sound files through libsndfile, read into the effect's order of channels and written from it, which is a WAV file's
+// order too. Every failure throws std::runtime_error with a line for the user.
 #pragma once
 
 #include <sndfile.h>
@@ -55,8 +55,6 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     SoundFile file_{nullptr, sf_close};
-    ChannelOrder order_;
-    std::vector<float> in_file_order_;
     uint64_t bytes_ = 0;
 };
 

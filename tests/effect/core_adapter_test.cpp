@@ -298,6 +298,27 @@ TEST_F(CoreAdapter, SteersTheVirtualizerForStereoInputOnly) {
     EXPECT_EQ(take_texts("setMave"), (Lines{"setMave(mave = 1)", "setMave(mave = 0)", "setMave(mave = 1)"}));
 }
 
+TEST_F(CoreAdapter, ANewCoreGetsTheHeadphoneModeAndSteeringThatItHolds) {
+    const std::pair<const char*, Words> held[] = {{"hvm", {1}}, {"mave", {1}}};
+    const auto play_at_44100 = [&](const std::function<void()>& before, const std::function<void()>& after) {
+        open(true);
+        set("dom", {1, 1, 2});
+        before();
+        EXPECT_EQ(adapter->configure(0, 44100, kFloat, kStereo, kStereo), -ENODEV);
+        after();
+        play(noise);
+        return play(noise);
+    };
+    const Signal usual = play_at_44100([] {}, [] {});
+    for (const auto& [name, values] : held) {
+        const auto send = [&] { set(name, values); };
+        const Signal expected = play_at_44100([] {}, send);
+        EXPECT_TRUE(expected != usual) << name;
+        EXPECT_TRUE(play_at_44100(send, [] {}) == expected) << name << " through a change of rate";
+        EXPECT_TRUE(play_at_44100(send, [&] { adapter->init(); }) == expected) << name << " through init";
+    }
+}
+
 TEST_F(CoreAdapter, FeaturesThatAreNotAllowedStayOff) {
     open(false);
     const Signal plain = play(noise);

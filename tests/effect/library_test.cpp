@@ -1,5 +1,6 @@
 // The library as the framework meets it: through dlopen and AELI.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -156,8 +157,9 @@ TEST_F(Commands, TheConfigurationComesBackUnlessOffloaded) {
 TEST_F(Commands, TheLogFollowsItsLevelAtOnce) {
     LoadedEffect effect;
     const Lines all = {"D VmrVmrEffect: handle_EFFECT_CMD_ENABLE()", "V VmrEffectContext: enable()",
-                       "V VmrEffectGameTav: setEnabled(enabled=1)", "V VmrVmrBufferAdapter: setEnabled(enabled=1)"};
-    const std::vector<Lines> expected = {{}, {}, {all[0]}, {all[0], all[2]}, all};
+                       "V VmrEffectGameTav: setEnabled(enabled=1)", "V VmrVmrBufferAdapter: setEnabled(enabled=1)",
+                       "V VmrVmrBufferProvider: fillWithSilence()"};
+    const std::vector<Lines> expected = {{}, {}, {all[0]}, {all[0], all[2], all[4]}, all};
     for (int level = 0; level <= 4; ++level) {
         effect.command(EFFECT_CMD_DISABLE);
         set_log_level(level);
@@ -333,6 +335,97 @@ TEST_F(Stream, ResetAndANewFrameCountRestartWithABlockOfSilence) {
     }
 }
 
+TEST_F(Stream, EnablingAgainPlaysNothingFromBeforeTheDisable) {
+    LoadedEffect effect;
+    start(effect);
+    play(effect, white_noise(2 * 1200, -10, 4));
+    effect.command(EFFECT_CMD_DISABLE);
+    effect.command(EFFECT_CMD_ENABLE);
+    const Signal output = play(effect, Signal(2 * 4800));
+    EXPECT_EQ(peak(Samples(output).first(2 * 256)), 0);
+    EXPECT_EQ(peak(Samples(output).subspan(2 * 256)), 0);
+}
+
+// The framework interleaves the channels in the order of the mask's bits, which for 7.x puts the back pair before the
+// side pair.
+TEST_F(Stream, TheChannelsOfSevenPointXAreInThePlatformsOrder) {
+    const struct {
+        const char* what;
+        audio_channel_mask_t mask;
+        size_t channel;
+        bool is_at_the_side;
+    } cases[] = {
+        {"7.1 side left", k71, 6, true},
+        {"7.1 back left", k71, 4, false},
+        {"7.1.2 side left", AUDIO_CHANNEL_OUT_7POINT1POINT2, 6, true},
+        {"7.1.4 back left", AUDIO_CHANNEL_OUT_7POINT1POINT4, 4, false},
+        {"5.1 surround left", k51, 4, false},
+    };
+    // Noise in one channel, heard on headphones: the delay of the right ear behind the left, and how much louder the
+    // left is.
+    const auto hear = [](audio_channel_mask_t mask, size_t channel) {
+        constexpr size_t kFrames = 48000;
+        const size_t channels = audio_channel_count_from_out_mask(mask);
+        // Below 1.5 kHz, where the delay between the ears is clearest; the level difference is taken over all of it.
+        Signal low(kFrames);
+        for (double hz = 150; hz < 1500; hz += 130) low = mixed(low, sine(kFrames, hz, 48000, -30, hz));
+        const auto left_and_right = [&](const Signal& mono) {
+            Signal input(channels * kFrames);
+            for (size_t frame = 0; frame < kFrames; ++frame) input[channels * frame + channel] = mono[frame];
+            LoadedEffect effect;
+            start(effect, float_config(48000, mask, kStereo));
+            const Signal output = play(effect, input, channels, 2);
+            std::array<Signal, 2> ears;
+            for (size_t frame = kFrames / 2; frame < kFrames; ++frame) {
+                for (const size_t ear : {0, 1}) ears[ear].push_back(output[2 * frame + ear]);
+            }
+            return ears;
+        };
+        const auto tones = left_and_right(low), wide = left_and_right(white_noise(kFrames, -20, 9));
+        return std::pair{delay_of(tones[1], tones[0], 60) / 48.0, rms_db(wide[0]) - rms_db(wide[1])};
+    };
+    set_log_level(0);
+    for (const auto& c : cases) {
+        const auto [delay_ms, left_louder_db] = hear(c.mask, c.channel);
+        // A head delays sound from the side by about 0.7 ms, and sound from behind by less.
+        EXPECT_NEAR(delay_ms, c.is_at_the_side ? 0.73 : 0.42, 0.05) << c.what;
+        EXPECT_NEAR(left_louder_db, c.is_at_the_side ? 15 : 10.7, 1.5) << c.what;
+    }
+
+    // Out of loudspeakers: the surround pair of 5.1 is the side pair of 7.1, and every channel of 7.x keeps its place.
+    const struct {
+        audio_channel_mask_t input, output;
+        size_t channel, heard;
+    } routes[] = {
+        {k51, k71, 4, 6},
+        {k51, k71, 5, 7},
+        {k71, k71, 4, 4},
+        {k71, k71, 6, 6},
+        {AUDIO_CHANNEL_OUT_7POINT1POINT4, AUDIO_CHANNEL_OUT_7POINT1POINT4, 5, 5},
+        {AUDIO_CHANNEL_OUT_7POINT1POINT2, AUDIO_CHANNEL_OUT_7POINT1POINT2, 7, 7},
+        {k71, k51, 6, 4},
+        {k71, k51, 4, 4},
+    };
+    for (const auto& r : routes) {
+        const size_t inputs = audio_channel_count_from_out_mask(r.input),
+                     outputs = audio_channel_count_from_out_mask(r.output), frames = 4800;
+        const Signal noise = white_noise(frames, -20, 10);
+        Signal input(inputs * frames);
+        for (size_t frame = 0; frame < frames; ++frame) input[inputs * frame + r.channel] = noise[frame];
+        LoadedEffect effect;
+        start(effect, float_config(48000, r.input, r.output));
+        const Signal output = play(effect, input, inputs, outputs);
+        std::vector<double> levels(outputs);
+        for (size_t channel = 0; channel < outputs; ++channel) {
+            Signal heard(frames);
+            for (size_t frame = 0; frame < frames; ++frame) heard[frame] = output[outputs * frame + channel];
+            levels[channel] = rms_db(heard);
+        }
+        EXPECT_EQ(std::ranges::max_element(levels) - levels.begin(), r.heard)
+            << std::hex << r.input << ":" << r.channel;
+    }
+}
+
 TEST_F(Stream, AFailedAllocationIsReportedAndCanBeRetried) {
     LoadedEffect effect;
     start(effect);
@@ -426,6 +519,61 @@ TEST_F(Poll, FallsBackToHeadphonesAndSurvivesTheServicesDeath) {
     standin::publishService(restarted);
     effect.command(EFFECT_CMD_INIT);
     EXPECT_EQ(restarted->state().clients.size(), 1u);
+}
+
+TEST_F(Poll, ALostAnswerKeepsTheVolumeThatWasPushed) {
+    static constexpr int64_t kDevice = AUDIO_DEVICE_OUT_SPEAKER, kGain = -40 * 16;
+    static constexpr int32_t kGainKey = 0x41475347;  // "AGSG"
+    service->setValue("ADEV", kDevice);
+    service->setValue("AGSG", kGain);
+    const auto run_service = [] {
+        const android::sp<standin::LocalService> started = new standin::LocalService;
+        started->setValue("ADEV", kDevice);
+        started->setValue("AGSG", kGain);
+        standin::publishService(started);
+        return started;
+    };
+    // Each stretch begins with a poll.
+    const Signal noise = white_noise(2 * 100 * 240, -20, 8);
+    const auto level = [&](LoadedEffect& effect) { return rms_db(play(effect, noise)); };
+
+    LoadedEffect effect;
+    start(effect);
+    level(effect);
+    const double pushed = level(effect);
+    take_log();
+
+    service->edit([](auto& state) { state.values.erase(kGainKey); });
+    EXPECT_LE(level(effect), pushed + 1) << "without the volume";
+    service->setValue("AGSG", kGain);
+    level(effect);
+    service->die();
+    EXPECT_LE(level(effect), pushed + 1) << "without the service";
+    EXPECT_EQ(take_set_ids(), "");
+    effect.command(EFFECT_CMD_INIT);
+    EXPECT_LE(level(effect), pushed + 1) << "on a new core without the service";
+    EXPECT_EQ(take_set_ids(), "svrc dom vol");
+
+    // The audio thread does not look for the service; the commands that come with a new stream do.
+    LoadedEffect early;
+    const auto started = run_service();
+    level(effect);
+    EXPECT_EQ(started->state().valueQueries, 0);
+    start(early);
+    EXPECT_LE(level(early), pushed + 1) << "started after the effect";
+    EXPECT_EQ(started->state().clients.size(), 1u);
+    for (const uint32_t command : {EFFECT_CMD_ENABLE, EFFECT_CMD_RESET, EFFECT_CMD_SET_CONFIG}) {
+        standin::publishService(nullptr);
+        LoadedEffect lost;
+        start(lost);
+        const auto restarted = run_service();
+        if (command == EFFECT_CMD_SET_CONFIG) {
+            lost.configure(float_config());
+        } else {
+            lost.command(command);
+        }
+        EXPECT_EQ(restarted->state().clients.size(), 1u) << command;
+    }
 }
 
 TEST_F(Poll, ReleaseUnregistersAndALateDeathNoticeFindsNoContext) {

@@ -69,6 +69,34 @@ TEST_F(Threads, ReconfiguringCostsBuffersButNothingWorse) {
     }
 }
 
+TEST_F(Threads, AServiceThatDiesAndReturnsIsTakenUpBesideProcessing) {
+    host::LoadedEffect effect;
+    start(effect);
+    const Repeater audio([&] {
+        const int32_t status = effect.process(input.data(), output.data(), 200);
+        EXPECT_TRUE(status == 0 || status == -ENOSYS) << status;
+    });
+    service->die();
+    const auto await_poll = [&] {
+        for (int step = 0; step <= 100; ++step) audio.await_step();
+    };
+    for (const auto& command : std::initializer_list<std::function<int32_t()>>{
+             [&] { return effect.command(EFFECT_CMD_ENABLE); },
+             [&] { return effect.configure(float_config()); },
+             [&] { return effect.command(EFFECT_CMD_RESET); },
+         }) {
+        const android::sp<standin::LocalService> running = new standin::LocalService;
+        running->setValue("ADEV", AUDIO_DEVICE_OUT_SPEAKER);
+        running->setValue("AGSG", -96);
+        standin::publishService(running);
+        EXPECT_EQ(command(), 0);
+        await_poll();
+        EXPECT_GT(running->state().valueQueries, 0);
+        running->die();
+        await_poll();
+    }
+}
+
 TEST_F(Threads, ParametersAndBypassCostNoBuffer) {
     service->edit([](auto& state) { state.storedParams = {{2, {{paramId("dom"), {1, 1, 2}}}}}; });
     auto context = std::make_unique<TavEffectContext>();

@@ -24,6 +24,10 @@ int32_t VmrBufferAdapter::init() {
 
 void VmrBufferAdapter::setEnabled(bool enabled) {
     TAV_LOG(kTrace, "%s(enabled=%d)", __func__, enabled);
+    if (enabled) {
+        mInputSink.rewind();
+        mOutputSource.fillWithSilence();
+    }
     mInner->setEnabled(enabled);
 }
 

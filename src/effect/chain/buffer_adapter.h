@@ -16,6 +16,7 @@ public:
     ~VmrBufferAdapter() override;
 
     int32_t init() override;
+    // Enabling restarts the stream, as a configuration does.
     void setEnabled(bool enabled) override;
     int32_t getParam(TavParamId id, int32_t* values, int32_t* count) override;
     int32_t setParam(TavParamId id, const int32_t* values, int32_t count) override;

@@ -17,8 +17,8 @@ BufferProvider::~BufferProvider() { TAV_LOG_CALL(kDetail); }
 
 void BufferProvider::configure(audio_format_t format, audio_channel_mask_t mask) {
     TAV_LOG_CALL(kDetail);
-    const tav::StreamLayout* layout = tav::findStreamLayout(mask);
-    setConfig(tav::sampleTypeOf(format), layout ? layout->channels : 0);
+    mLayout = tav::findStreamLayout(mask);
+    setConfig(tav::sampleTypeOf(format), mLayout ? mLayout->channels : 0);
 }
 
 void BufferProvider::setConfig(tav_gmx_sample_type type, int32_t channels) {
@@ -31,8 +31,9 @@ void BufferProvider::setConfig(tav_gmx_sample_type type, int32_t channels) {
 
 void BufferProvider::setBuffer(void* base) {
     TAV_LOG_CALL(kTrace);
-    for (size_t channel = 0; channel < mChannels.size(); ++channel) {
-        mChannels[channel] = base ? static_cast<std::byte*>(base) + channel * mSampleBytes : nullptr;
+    for (int32_t channel = 0; channel < mPcm.channels; ++channel) {
+        const int32_t position = mLayout ? tav::framePosition(*mLayout, channel) : channel;
+        mChannels[channel] = base ? static_cast<std::byte*>(base) + position * mSampleBytes : nullptr;
     }
 }
 

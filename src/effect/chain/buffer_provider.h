@@ -1,5 +1,8 @@
 // Views of interleaved PCM in the form that the core reads, and two cursors that copy whole frames between them.
 // Configuring may allocate; pointing a view at a buffer and copying never do.
+//
+// A view configured by a channel mask has the framework's order of channels in memory and gives the core its own
+// through the channel pointers, as stream_format.h describes; the frames themselves are copied as they are.
 #pragma once
 
 #include <hardware/audio_effect.h>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "core/tav_gmx.h"
+#include "effect/chain/stream_format.h"
 
 class BufferProvider {
 public:
@@ -35,6 +39,8 @@ protected:
 private:
     tav_gmx_pcm_buffer mPcm{};
     std::vector<void*> mChannels;
+    // Null for channels in the order of memory.
+    const tav::StreamLayout* mLayout = nullptr;
     int32_t mFrames = 0;
     int32_t mSampleBytes = 0;
 };

@@ -1,7 +1,9 @@
 // The layouts, rates and sample formats that the effect accepts, and what the core calls them.
 //
-// A mask only selects a layout: channels pass in their order, and the core takes 4 and 5 as the surround pair and
-// 6 and 7 of a 7.x layout as the rear pair, although the bits of the mask name the rear pair first.
+// The framework interleaves the channels in the order of the mask's bits. The core takes 4 and 5 as its surround pair,
+// which stands at the side, and 6 and 7 of a 7.x layout as its rear pair; but the bits of a 7.x mask name the back pair
+// (4 and 5) before the side pair (6 and 7). So the views of a 7.x buffer give the core the two pairs the other way
+// round.
 #pragma once
 
 #include <system/audio.h>
@@ -20,22 +22,31 @@ struct StreamLayout {
     tav_gmx_process_format inputFormat;
     // For a stereo output, only while the `dom` parameter asks for nothing else.
     tav_gmx_output_mode outputMode;
+    // The side pair follows the back pair.
+    bool hasSidePairLast = false;
 };
 
 inline constexpr std::array<StreamLayout, 7> kStreamLayouts = {{
     {AUDIO_CHANNEL_OUT_STEREO, 2, TAV_GMX_FORMAT_STEREO, TAV_GMX_OUTPUT_STEREO},
     {AUDIO_CHANNEL_OUT_5POINT1, 6, TAV_GMX_FORMAT_5_1, TAV_GMX_OUTPUT_5_1},
-    {AUDIO_CHANNEL_OUT_7POINT1, 8, TAV_GMX_FORMAT_7_1, TAV_GMX_OUTPUT_7_1},
+    {AUDIO_CHANNEL_OUT_7POINT1, 8, TAV_GMX_FORMAT_7_1, TAV_GMX_OUTPUT_7_1, true},
     {AUDIO_CHANNEL_OUT_5POINT1POINT2, 8, TAV_GMX_FORMAT_5_1_2, TAV_GMX_OUTPUT_5_1_2},
-    {AUDIO_CHANNEL_OUT_7POINT1POINT2, 10, TAV_GMX_FORMAT_7_1_2, TAV_GMX_OUTPUT_7_1_2},
+    {AUDIO_CHANNEL_OUT_7POINT1POINT2, 10, TAV_GMX_FORMAT_7_1_2, TAV_GMX_OUTPUT_7_1_2, true},
     {AUDIO_CHANNEL_OUT_5POINT1POINT4, 10, TAV_GMX_FORMAT_5_1_4, TAV_GMX_OUTPUT_5_1_4},
-    {AUDIO_CHANNEL_OUT_7POINT1POINT4, 12, TAV_GMX_FORMAT_7_1_4, TAV_GMX_OUTPUT_7_1_4},
+    {AUDIO_CHANNEL_OUT_7POINT1POINT4, 12, TAV_GMX_FORMAT_7_1_4, TAV_GMX_OUTPUT_7_1_4, true},
 }};
 
 // Null for a mask that is not supported.
 constexpr const StreamLayout* findStreamLayout(audio_channel_mask_t mask) {
     const auto* layout = std::ranges::find(kStreamLayouts, mask, &StreamLayout::mask);
     return layout != kStreamLayouts.end() ? layout : nullptr;
+}
+
+// Where the core's channel lies in a frame of the framework's.
+constexpr int32_t framePosition(const StreamLayout& layout, int32_t channel) {
+    constexpr int32_t kSurroundLeft = 4, kRearLeft = 6, kPair = 2;
+    if (!layout.hasSidePairLast || channel < kSurroundLeft || channel >= kRearLeft + kPair) return channel;
+    return channel < kRearLeft ? channel + kPair : channel - kPair;
 }
 
 constexpr bool isSupportedRate(int32_t rate) {

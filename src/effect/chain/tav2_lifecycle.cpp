@@ -77,6 +77,8 @@ int32_t Tav2Process::init() {
 
     mSettings.outputMode.reset();
     updateOutputMode();
+    if (mHeadphoneVirtualizerMode) tav_gmx_headphone_virtualizer_mode_set(mCore, *mHeadphoneVirtualizerMode);
+    tav_gmx_mi2adaptive_virtualizer_steering_enable_set(mCore, maveForInput());
     if (!mFeaturesAllowed) {
         switchFeaturesOff();
         forcePlainStereo();
@@ -84,6 +86,10 @@ int32_t Tav2Process::init() {
     tav_gmx_regulator_enable_set(mCore, 1);
     tav_gmx_regulator_speaker_distortion_enable_set(mCore, 0);
     return 0;
+}
+
+void Tav2Process::setEnabled(bool enabled) {
+    if (enabled && mCore) tav_gmx_clear(mCore);
 }
 
 int32_t Tav2Process::reset(int32_t virtualBassType) {
@@ -137,9 +143,11 @@ void Tav2Process::updateInputFormat() {
 }
 
 // The content analysis steers the virtualizer for stereo input only.
+int32_t Tav2Process::maveForInput() const { return audio_channel_count_from_out_mask(mInputMask) > 2 ? 0 : mMave; }
+
 void Tav2Process::setMave() {
     constexpr TavParamId kId = tav::paramId("mave");
-    const int32_t enable = audio_channel_count_from_out_mask(mInputMask) > 2 ? 0 : mMave;
+    const int32_t enable = maveForInput();
     if (mCore) tav_gmx_mi2adaptive_virtualizer_steering_enable_set(mCore, enable);
     TAV_LOG(kCommand, "%s(%s)", __func__, tavParamNameValue(kId, &enable, 1).c_str());
     mParamCache.set(kId, &enable, 1);

@@ -30,7 +30,8 @@ tav_gmx_output_mode Tav2Process::chooseOutputMode() const {
         return isStereoInput ? TAV_GMX_OUTPUT_VIRTUAL_5_1 : TAV_GMX_OUTPUT_VIRTUAL_5_1_2;
     }
     if (mDom.domEnable && mDom.domKind == kHeadphones) {
-        const bool isFlat = isStereoInput && mHeadphoneVirtualizerMode == TAV_GMX_VIRTUALIZER_BASIC;
+        const bool isFlat =
+            isStereoInput && mHeadphoneVirtualizerMode.value_or(TAV_GMX_VIRTUALIZER_BASIC) == TAV_GMX_VIRTUALIZER_BASIC;
         return isFlat ? TAV_GMX_OUTPUT_HEADPHONE : TAV_GMX_OUTPUT_HEADPHONE_HEIGHT;
     }
     const bool isMono = !mLowLatencyDisabled && mDom.domKind == kLoudspeakers && mDom.domLayout == kOneLoudspeaker;

@@ -1,6 +1,7 @@
 // The last link of the chain. It owns a core and its memory, replaces it when the rate changes, chooses the output
 // mode, and holds the parameters that the core does not keep. A new core starts from the core's own defaults: what was
-// set through its setters is not sent again.
+// set through its setters is not sent again, except the headphone virtualizer's mode and the steering of `mave`, which
+// this link holds.
 //
 // setParam and getParam may run beside process, which never waits for them. The caller keeps init, configure and
 // reset apart from every other call. While no core is open, whatever needs one gives -ENOSYS.
@@ -27,7 +28,8 @@ public:
     ~Tav2Process() override;
 
     int32_t init() override;
-    void setEnabled(bool /*enabled*/) override {}
+    // Enabling forgets the audio so far.
+    void setEnabled(bool enabled) override;
     // A mask, rate or format that is not supported gives -EINVAL and changes nothing.
     int32_t configure(int32_t frames, int32_t rate, audio_format_t format, audio_channel_mask_t inputMask,
                       audio_channel_mask_t outputMask) override;
@@ -60,6 +62,8 @@ private:
     bool isSupported(int32_t rate, audio_format_t format, audio_channel_mask_t inputMask,
                      audio_channel_mask_t outputMask) const;
     void updateInputFormat();
+    // The steering that the core gets for this input.
+    int32_t maveForInput() const;
     void setMave();
 
     tav_gmx_output_mode chooseOutputMode() const;
@@ -102,7 +106,8 @@ private:
         int32_t domLayout = 1;
     } mDom;
     android::KeyedVector<tav_gmx_output_mode, std::vector<tav_gmx_mix_matrix>> mMixMatrices;
-    int32_t mHeadphoneVirtualizerMode = TAV_GMX_VIRTUALIZER_BASIC;
+    // Set by `hvm`. Until then a core keeps its own default, and the output mode is chosen as for the basic one.
+    std::optional<int32_t> mHeadphoneVirtualizerMode;
     int32_t mMave = 0;
     android::Vector<uint32_t> mVcbf;
 

@@ -85,6 +85,7 @@ int32_t EffectContext::applyConfig(const effect_config_s& config) {
 
 int32_t EffectContext::setConfig(const effect_config_s* config) {
     TAV_LOG_CALL(kTrace);
+    reconnectVelmarService();
     const std::lock_guard lock(mMutex);
     const std::lock_guard gate(mProcessGate);
     if (changesProcessing(*config)) {
@@ -100,6 +101,7 @@ int32_t EffectContext::setConfig(const effect_config_s* config) {
 
 void EffectContext::reset() {
     TAV_LOG_CALL(kTrace);
+    reconnectVelmarService();
     if (!isConfigured()) return;
     TAV_LOG(kTrace, "%s() resetting configuration", __func__);
     const std::lock_guard lock(mMutex);
@@ -125,11 +127,17 @@ int32_t EffectContext::processAndCopy(audio_buffer_s* input, audio_buffer_s* out
 
 int32_t EffectContext::enable() {
     TAV_LOG_CALL(kTrace);
+    reconnectVelmarService();
+    const std::lock_guard lock(mMutex);
+    std::unique_lock gate(mProcessGate, std::defer_lock);
+    if (!std::exchange(mEnabled, true)) gate.lock();
     return mEffect->setEnabled(true);
 }
 
 int32_t EffectContext::disable() {
     TAV_LOG_CALL(kTrace);
+    const std::lock_guard lock(mMutex);
+    mEnabled = false;
     return mEffect->setEnabled(false);
 }
 

@@ -2,8 +2,8 @@
 // that all contexts share, and the link to the maker's system service. Results are 0 or a negative errno value.
 //
 // process runs on the audio thread, the commands one at a time on another, and the service calls back on a third.
-// init, setConfig and reset replace what process works on, so they keep it out: the audio thread does not wait for
-// them, and a buffer that meets one is refused. No other command costs a buffer.
+// init, setConfig, reset and an enable after a disable replace what process works on, so they keep it out: the audio
+// thread does not wait for them, and a buffer that meets one is refused. No other command costs a buffer.
 #pragma once
 
 #include <hardware/audio_effect.h>
@@ -55,6 +55,7 @@ public:
 
     // Drops the audio that waits for a block to fill.
     void reset();
+    // After a disable, the stream starts afresh: nothing that was played before comes out again.
     int32_t enable();
     int32_t disable();
     void setAudioMode(audio_mode_t mode);
@@ -76,6 +77,9 @@ protected:
     std::unique_lock<std::mutex> tryBeginProcess() { return {mProcessGate, std::try_to_lock}; }
     // The core may be a new one that has forgotten its parameters. Process is kept out meanwhile.
     virtual void onCoreReplaced() {}
+    // Called by setConfig, reset and enable, on the command thread and before any lock is taken. A context that has no
+    // service and needs one may try to connect here; the audio thread must not.
+    virtual void reconnectVelmarService() {}
 
     bool isConfigured() const;
     static bool hasProcessConfigChanged(const buffer_config_s& current, const buffer_config_s& next);
@@ -116,6 +120,8 @@ private:
     std::optional<effect_config_s> mAppliedConfig;
     // A failed init or change of rate may leave no core; then even the old configuration brings a new one.
     bool mNextConfigMayOpenCore = false;
+    // As the commands last set it.
+    bool mEnabled = false;
     bool mOffload = false;
     bool mBypass = false;
     bool mDeviceBypass = false;

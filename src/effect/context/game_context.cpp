@@ -20,26 +20,6 @@ constexpr uint32_t kBuffersPerPoll = 100;
 constexpr std::array<int32_t, TAV_GMX_RENDERING_CONFIG_VALUES> kSpeakerRendering = {103, 32568, 11164, 5090,
                                                                                     0,   1,     1,     1};
 
-struct Playback {
-    audio_devices_t device;
-    tav_gmx_db16 systemGain;
-};
-
-constexpr Playback kPlaybackWithoutService = {AUDIO_DEVICE_OUT_WIRED_HEADPHONE, 0};
-
-// Runs on the audio thread, so the keys are lent to the call and not copied to the heap.
-std::optional<Playback> queryPlayback(IKsv& service) {
-    std::array keys = {tav::serviceKey("ADEV"), tav::serviceKey("AGSG")};
-    hidl_vec<int32_t> request;
-    request.setToExternal(keys.data(), keys.size());
-    std::optional<Playback> playback;
-    tav::ignoreFailure(service.getValues(request, [&playback](const hidl_vec<int64_t>& values) {
-        if (values.size() != 2) return;
-        playback = {static_cast<audio_devices_t>(values[0]), static_cast<tav_gmx_db16>(values[1])};
-    }));
-    return playback;
-}
-
 bool isHeadphone(audio_devices_t device) {
     return device == AUDIO_DEVICE_OUT_WIRED_HEADPHONE || device == AUDIO_DEVICE_OUT_BLUETOOTH_A2DP ||
            device == AUDIO_DEVICE_OUT_USB_DEVICE;
@@ -60,6 +40,19 @@ std::vector<int32_t> outputConfiguration(audio_devices_t device) {
 
 }  // namespace
 
+// Runs on the audio thread, so the keys are lent to the call and not copied to the heap.
+std::optional<GameEffectContext::Playback> GameEffectContext::queryPlayback(IKsv& service) {
+    std::array keys = {tav::serviceKey("ADEV"), tav::serviceKey("AGSG")};
+    hidl_vec<int32_t> request;
+    request.setToExternal(keys.data(), keys.size());
+    std::optional<Playback> playback;
+    tav::ignoreFailure(service.getValues(request, [&playback](const hidl_vec<int64_t>& values) {
+        if (values.size() != 2) return;
+        playback = {static_cast<audio_devices_t>(values[0]), static_cast<tav_gmx_db16>(values[1])};
+    }));
+    return playback;
+}
+
 class GameEffectContext::VmrGameEffCallbacks : public IKsvCallbacks {
 public:
     Return<void> onTavParamUpdate(const hidl_vec<uint8_t>& /*data*/) override { return android::hardware::Void(); }
@@ -78,8 +71,12 @@ GameEffectContext::~GameEffectContext() {
 int32_t GameEffectContext::init() {
     TAV_LOG_CALL(kTrace);
     const int32_t status = EffectContext::init();
-    if (!isConnected() && !connectVelmarService()) TAV_ERROR("Failed to connect velmar service");
+    reconnectVelmarService();
     return status;
+}
+
+void GameEffectContext::reconnectVelmarService() {
+    if (!isConnected() && !connectVelmarService()) TAV_ERROR("Failed to connect velmar service");
 }
 
 bool GameEffectContext::connectVelmarService() {
@@ -106,15 +103,17 @@ int32_t GameEffectContext::process(audio_buffer_s* input, audio_buffer_s* output
 }
 
 void GameEffectContext::configTavParams() {
-    std::optional<Playback> answer;
+    constexpr Playback kWithoutAnswer = {AUDIO_DEVICE_OUT_WIRED_HEADPHONE, 0};
     if (const sp<IKsv> ksv = service(); ksv == nullptr) {
         TAV_ERROR("%s(): No service connection yet", __func__);
+    } else if (const std::optional<Playback> answer = queryPlayback(*ksv); !answer) {
+        TAV_ERROR("%s: Couldn't get all parameters from Velmar service", __func__);
     } else {
-        answer = queryPlayback(*ksv);
-        if (!answer) TAV_ERROR("%s: Couldn't get all parameters from Velmar service", __func__);
+        mAnswer = answer;
     }
 
-    const auto [device, systemGain] = answer.value_or(kPlaybackWithoutService);
+    // A new core is told the last answer again.
+    const auto [device, systemGain] = mAnswer.value_or(kWithoutAnswer);
     TAV_LOG(kDetail, "%s(): device = 0x%X, systemGain = %d", __func__, device, systemGain);
     if (std::exchange(mLastDevice, device) != device) pushDevice(device);
     if (std::exchange(mLastSystemGain, systemGain) != systemGain) {

@@ -1,10 +1,13 @@
 // The context of the game effect, and the only one that the library creates. It takes no parameters from the
 // framework: every 100 buffers it asks the system service for the output device and the volume, and sets the chain up
-// for headphones or loudspeakers accordingly. Without an answer it assumes headphones at full volume.
+// for headphones or loudspeakers accordingly. Until the service has answered it assumes headphones at full volume;
+// after that, a poll without an answer keeps the last one. A lost service is sought again by the next set-config,
+// reset or enable.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "effect/context/effect_context.h"
 
@@ -21,11 +24,22 @@ public:
 private:
     class VmrGameEffCallbacks;
 
+    struct Playback {
+        audio_devices_t device;
+        tav_gmx_db16 systemGain;
+    };
+
+    // Empty unless the service gives both.
+    static std::optional<Playback> queryPlayback(IKsv& service);
+
     void onCoreReplaced() override;
+    void reconnectVelmarService() override;
     void configTavParams();
     void pushDevice(audio_devices_t device);
 
     uint32_t mProcessCalls = 0;
+    // The last complete answer of the service. The audio thread's own.
+    std::optional<Playback> mAnswer;
     // What the core has been told.
     audio_devices_t mLastDevice = AUDIO_DEVICE_NONE;
     tav_gmx_db16 mLastSystemGain = 0;
