@@ -132,8 +132,8 @@ TEST_F(DataBass, TheLouderChannelSetsTheCompressorsGain) {
 }
 
 // Without the power series, a source bin goes to the time domain and back. The two filters take 4 slots together only
-// when the interpolator matches the analysis prototype; the split takes 3, and the two waits 10.
-TEST_F(DataBass, TheWetPathGivesASourceBackAfter17Slots) {
+// when the interpolator matches the analysis prototype, and the split takes 3: as long as the dry signal waits.
+TEST_F(DataBass, TheWetPathGivesASourceBackAfter7Slots) {
     constexpr size_t kSlotCount = 800;
     constexpr uint32_t kBand = 1;
     std::vector<Exact> source, wet;
@@ -159,7 +159,7 @@ TEST_F(DataBass, TheWetPathGivesASourceBackAfter17Slots) {
         for (size_t slot = kSlotCount / 2; slot < kSlotCount; ++slot) sum += wet[slot] * conj(source[slot - lag]);
         likeness.push_back(abs(sum));
     }
-    EXPECT_EQ(std::ranges::max_element(likeness) - likeness.begin(), 17);
+    EXPECT_EQ(std::ranges::max_element(likeness) - likeness.begin(), 7);
 }
 
 TEST(Transposer, KeepsTheMagnitudeAndMultipliesThePhaseOnBothSides) {
