@@ -158,6 +158,42 @@ TEST(DataBassPath, AChannelThatComesBackHasNoOldHarmonics) {
     EXPECT_EQ(peak(Samples(returned).subspan(rig.blocks(3))), 0);
 }
 
+// As when the bass falls silent: over 65 blocks, by a factor of 0.8988252 in each, and nothing is left.
+TEST(DataBassPath, SwitchingOffFadesTheHarmonicsOut) {
+    constexpr size_t kOnBlocks = 60;
+    constexpr size_t kOffBlocks = 100;
+    Rig rig(with_path(kData)), dry(with_path(kData));
+    set_mode(rig, 1);
+    const Signal tone = sine(rig.blocks(kOnBlocks + kOffBlocks), kBassHz, rig.rate(), -20);
+    const auto tone_part = [&](size_t first_block, size_t blocks) {
+        const auto first = tone.begin() + static_cast<ptrdiff_t>(rig.blocks(first_block));
+        return Signal(first, first + static_cast<ptrdiff_t>(rig.blocks(blocks)));
+    };
+    // What the harmonics add, against a core that never makes them.
+    Signal wet;
+    const auto play = [&](const Signal& part) {
+        const Signal on = rig.run({part, part})[0], off = dry.run({part, part})[0];
+        for (size_t n = 0; n < on.size(); ++n) wet.push_back(on[n] - off[n]);
+    };
+    play(tone_part(0, kOnBlocks));
+    tav_gmx_virtual_bass_mode_set(rig, 0);
+    play(tone_part(kOnBlocks, kOffBlocks));
+
+    // Of the harmonic that is mixed in the block `blocks` after the switch, against that of a block before it. The mix
+    // goes into the slots that leave the delay.
+    const auto level_db = [&](size_t blocks) {
+        const auto harmonic_db = [&](size_t block) {
+            const size_t centre = rig.blocks(block) + rig.block_length() / 2 + rig.delay();
+            return tone_db(Samples(wet).subspan(centre - rig.blocks(2), rig.blocks(4)), 2 * kBassHz, rig.rate());
+        };
+        return harmonic_db(kOnBlocks + blocks) - harmonic_db(kOnBlocks - 10);
+    };
+    for (const size_t blocks : {0, 5, 20, 40}) {
+        EXPECT_NEAR(level_db(blocks), 20 * std::log10(0.8988252) * static_cast<double>(blocks), 1) << blocks;
+    }
+    EXPECT_EQ(peak(Samples(wet).subspan(rig.blocks(kOnBlocks + 70))), 0);
+}
+
 TEST_P(HarmonicBass, AChannelThatFallsSilentPlaysOutAtItsGain) {
     const RigStep boost = [](Rig& rig) { tav_gmx_system_gain_set(rig, 192); };
     const RigStep feed_only_the_left = [](Rig& rig) {

@@ -72,6 +72,23 @@ TEST_F(DataBass, FadesTake65BlocksButTheFirstBlockHasNone) {
     }
 }
 
+// Switched off, the wet path is emptied once the harmonics have faded out; gone silent, it keeps what it had.
+TEST_F(DataBass, OnlyASwitchOffEmptiesTheWetPathWhenItsFadeEnds) {
+    for (const bool is_switched_off : {true, false}) {
+        params.mode_requested = 1;
+        commit();
+        for (int i = 0; i < 3; ++i) process(1);
+        if (is_switched_off) {
+            params.mode_requested = 0;
+            commit();
+        }
+        int blocks = 0;
+        do process(0);
+        while (++blocks < 100 && state->fade_state != WetFade::kNone);
+        EXPECT_EQ(state->wet[0].envelopes[0] == DataBassChannel::kRestingEnvelope, is_switched_off);
+    }
+}
+
 // Rescaling by powers of two is exact, so the gains without the shift must not move by a bit.
 TEST_F(DataBass, AMakeupGainRaisesTheShiftAndKeepsTheGains) {
     params.harmonic_gains.request({-2080, 480, 0, 0});
