@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <complex>
 #include <functional>
+#include <numbers>
 
 #include "core/instance.h"
 #include "core/rig.h"
@@ -155,6 +158,42 @@ TEST(DataBassPath, AChannelThatComesBackHasNoOldHarmonics) {
     EXPECT_EQ(peak(Samples(returned).subspan(rig.blocks(3))), 0);
 }
 
+// As when the bass falls silent: over 65 blocks, by a factor of 0.8988252 in each, and nothing is left.
+TEST(DataBassPath, SwitchingOffFadesTheHarmonicsOut) {
+    constexpr size_t kOnBlocks = 60;
+    constexpr size_t kOffBlocks = 100;
+    Rig rig(with_path(kData)), dry(with_path(kData));
+    set_mode(rig, 1);
+    const Signal tone = sine(rig.blocks(kOnBlocks + kOffBlocks), kBassHz, rig.rate(), -20);
+    const auto tone_part = [&](size_t first_block, size_t blocks) {
+        const auto first = tone.begin() + static_cast<ptrdiff_t>(rig.blocks(first_block));
+        return Signal(first, first + static_cast<ptrdiff_t>(rig.blocks(blocks)));
+    };
+    // What the harmonics add, against a core that never makes them.
+    Signal wet;
+    const auto play = [&](const Signal& part) {
+        const Signal on = rig.run({part, part})[0], off = dry.run({part, part})[0];
+        for (size_t n = 0; n < on.size(); ++n) wet.push_back(on[n] - off[n]);
+    };
+    play(tone_part(0, kOnBlocks));
+    tav_gmx_virtual_bass_mode_set(rig, 0);
+    play(tone_part(kOnBlocks, kOffBlocks));
+
+    // Of the harmonic that is mixed in the block `blocks` after the switch, against that of a block before it. The mix
+    // goes into the slots that leave the delay.
+    const auto level_db = [&](size_t blocks) {
+        const auto harmonic_db = [&](size_t block) {
+            const size_t centre = rig.blocks(block) + rig.block_length() / 2 + rig.delay();
+            return tone_db(Samples(wet).subspan(centre - rig.blocks(2), rig.blocks(4)), 2 * kBassHz, rig.rate());
+        };
+        return harmonic_db(kOnBlocks + blocks) - harmonic_db(kOnBlocks - 10);
+    };
+    for (const size_t blocks : {0, 5, 20, 40}) {
+        EXPECT_NEAR(level_db(blocks), 20 * std::log10(0.8988252) * static_cast<double>(blocks), 1) << blocks;
+    }
+    EXPECT_EQ(peak(Samples(wet).subspan(rig.blocks(kOnBlocks + 70))), 0);
+}
+
 TEST_P(HarmonicBass, AChannelThatFallsSilentPlaysOutAtItsGain) {
     const RigStep boost = [](Rig& rig) { tav_gmx_system_gain_set(rig, 192); };
     const RigStep feed_only_the_left = [](Rig& rig) {
@@ -162,6 +201,49 @@ TEST_P(HarmonicBass, AChannelThatFallsSilentPlaysOutAtItsGain) {
         tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_5_1, 6, kMatrix.data());
     };
     EXPECT_NEAR(waiting_audio_db(GetParam(), kRight, 2000, feed_only_the_left, boost), 0, 1);
+}
+
+// The phase of a steady tone's first four harmonics in the output against the input's, the fundamental first.
+std::array<double, 4> harmonic_phases(int32_t path, double hz) {
+    Rig rig(with_path(path));
+    set_mode(rig, 3);
+    const Signal input = sine(rig.blocks(100), hz, rig.rate(), -20);
+    const size_t start = input.size() / 2;
+    const Signal out = rig.run({input, input})[0];
+    std::array<double, 4> phases;
+    for (size_t i = 0; i < phases.size(); ++i) {
+        const double order = static_cast<double>(i + 1);
+        const double input_phase = 2 * std::numbers::pi * order * hz * static_cast<double>(start) / rig.rate();
+        phases[i] = std::arg(tone(Samples(out).subspan(start), order * hz, rig.rate())) - input_phase;
+    }
+    return phases;
+}
+
+// A change in a tone near `hz` reaches each harmonic after this many slots: the slope of the phase over a few Hz, since
+// a steady tone leaves the envelope follower out of it.
+std::array<double, 4> harmonic_delays_slots(int32_t path, double hz) {
+    constexpr double kStepHz = 2;
+    constexpr double kSlotSamples = 64;
+    const auto low = harmonic_phases(path, hz), high = harmonic_phases(path, hz + kStepHz);
+    std::array<double, 4> delays;
+    for (size_t i = 0; i < delays.size(); ++i) {
+        const double turn = std::remainder(high[i] - low[i], 2 * std::numbers::pi);
+        delays[i] = -turn / (2 * std::numbers::pi * static_cast<double>(i + 1) * kStepHz) * 48000 / kSlotSamples;
+    }
+    return delays;
+}
+
+// The virtual bass's harmonics come about 6 slots late, which only a longer delay would mend.
+TEST(HarmonicBassTiming, HarmonicsComeWithTheirFundamental) {
+    for (const auto& [path, late_slots] : {std::pair(kData, 0.0), {kVirtual, 6.0}}) {
+        for (const double hz : {70, 140}) {
+            const auto delays = harmonic_delays_slots(path, hz);
+            for (size_t order = 2; order <= 4; ++order) {
+                EXPECT_NEAR(delays[order - 1] - delays[0], late_slots, 2)
+                    << (path == kData ? "data" : "virtual") << ", " << hz << " Hz, order " << order;
+            }
+        }
+    }
 }
 
 const auto kPathName = [](const auto& path) { return path.param == kData ? "Data" : "Virtual"; };

@@ -72,6 +72,23 @@ TEST_F(DataBass, FadesTake65BlocksButTheFirstBlockHasNone) {
     }
 }
 
+// Switched off, the wet path is emptied once the harmonics have faded out; gone silent, it keeps what it had.
+TEST_F(DataBass, OnlyASwitchOffEmptiesTheWetPathWhenItsFadeEnds) {
+    for (const bool is_switched_off : {true, false}) {
+        params.mode_requested = 1;
+        commit();
+        for (int i = 0; i < 3; ++i) process(1);
+        if (is_switched_off) {
+            params.mode_requested = 0;
+            commit();
+        }
+        int blocks = 0;
+        do process(0);
+        while (++blocks < 100 && state->fade_state != WetFade::kNone);
+        EXPECT_EQ(state->wet[0].envelopes[0] == DataBassChannel::kRestingEnvelope, is_switched_off);
+    }
+}
+
 // Rescaling by powers of two is exact, so the gains without the shift must not move by a bit.
 TEST_F(DataBass, AMakeupGainRaisesTheShiftAndKeepsTheGains) {
     params.harmonic_gains.request({-2080, 480, 0, 0});
@@ -132,8 +149,8 @@ TEST_F(DataBass, TheLouderChannelSetsTheCompressorsGain) {
 }
 
 // Without the power series, a source bin goes to the time domain and back. The two filters take 4 slots together only
-// when the interpolator matches the analysis prototype; the split takes 3, and the two waits 10.
-TEST_F(DataBass, TheWetPathGivesASourceBackAfter17Slots) {
+// when the interpolator matches the analysis prototype, and the split takes 3: as long as the dry signal waits.
+TEST_F(DataBass, TheWetPathGivesASourceBackAfter7Slots) {
     constexpr size_t kSlotCount = 800;
     constexpr uint32_t kBand = 1;
     std::vector<Exact> source, wet;
@@ -159,7 +176,7 @@ TEST_F(DataBass, TheWetPathGivesASourceBackAfter17Slots) {
         for (size_t slot = kSlotCount / 2; slot < kSlotCount; ++slot) sum += wet[slot] * conj(source[slot - lag]);
         likeness.push_back(abs(sum));
     }
-    EXPECT_EQ(std::ranges::max_element(likeness) - likeness.begin(), 17);
+    EXPECT_EQ(std::ranges::max_element(likeness) - likeness.begin(), 7);
 }
 
 TEST(Transposer, KeepsTheMagnitudeAndMultipliesThePhaseOnBothSides) {

@@ -59,7 +59,8 @@ void start_fade(State& state, int32_t mode) {
     if (is_on) state.last_mode = mode;
 }
 
-void step_fade(State& state) {
+// True when a fade-out has ended.
+bool step_fade(State& state) {
     const auto finish_at = [&](float gain) {
         state.fade_state = WetFade::kNone;
         state.fade_gain = gain;
@@ -69,8 +70,12 @@ void step_fade(State& state) {
         if (state.fade_gain >= kFadedIn) finish_at(1.0f);
     } else if (state.fade_state == WetFade::kOut) {
         state.fade_gain *= kFadeKeep;
-        if (state.fade_gain <= kFadedOut) finish_at(0.0f);
+        if (state.fade_gain <= kFadedOut) {
+            finish_at(0.0f);
+            return true;
+        }
     }
+    return false;
 }
 
 void clear_filterbank(State& state, uint32_t channel) {
@@ -127,6 +132,10 @@ void TAV_GMX_PVT_data_bass_clear_delayline_buf(State* state, uint32_t first, uin
     state->ring.clear_channels(first, last + 1);
 }
 
+bool tav::is_making_harmonics(const State& state) {
+    return state.active == WetActivity::kOn || state.fade_state == WetFade::kOut;
+}
+
 void tav::clear_data_bass_channels(State& state, uint32_t first, uint32_t last) {
     TAV_GMX_PVT_data_bass_clear_delayline_buf(&state, first, last);
     for (uint32_t channel = first; channel <= last; ++channel) {
@@ -147,7 +156,8 @@ void TAV_GMX_PVT_data_bass_process(State* state, const Coefs* coefs, int32_t mod
         state->last_source_count = coefs->source_count;
     }
     start_fade(*state, mode);
-    step_fade(*state);
+    // Switched off, the wet path starts afresh when it is switched on again; in silence it keeps what it had.
+    if (step_fade(*state) && coefs->mode == kHarmonicsOff) TAV_GMX_PVT_data_bass_clear_db_processing_buf(state);
     const int32_t running_mode = state->fade_state == WetFade::kOut ? state->last_mode : mode;
 
     state->ring.write(*block);

@@ -68,6 +68,9 @@ struct tav_gmx_pvt_data_bass_state {
 
 namespace tav {
 
+// While a mode is on, and while it fades out.
+bool is_making_harmonics(const tav_gmx_pvt_data_bass_state& state);
+
 // Empties the dry and the wet path of the channels first..last, and leaves the other channels running.
 void clear_data_bass_channels(tav_gmx_pvt_data_bass_state& state, uint32_t first, uint32_t last);
 
@@ -93,7 +96,8 @@ void TAV_GMX_PVT_data_bass_delayline_buf_attenuate(tav_gmx_pvt_data_bass_state* 
                                                    float gain);
 
 // In place. `mode` is that of the coefficients, or 0 for a block without bass; a change to or from 0 fades over
-// 65 blocks. A new `gain_shift` or `source_count` starts afresh, and drops the dry signal that was waiting.
+// 65 blocks, and a fade-out with the coefficients' mode at 0 ends by emptying the wet path. A new `gain_shift` or
+// `source_count` starts afresh, and drops the dry signal that was waiting.
 void TAV_GMX_PVT_data_bass_process(tav_gmx_pvt_data_bass_state* state, const tav_gmx_pvt_data_bass_coefs* coefs,
                                    int32_t mode, const clvec_buffer* block, void* scratch);
 }

@@ -10,10 +10,10 @@ namespace {
 
 using Coefs = tav_gmx_pvt_data_bass_coefs;
 
-// How long the bands wait in the band ring: those that are split, and those above them. The filters alone take as long
-// as the dry delay, so with the block spent in the analysis ring the harmonics trail the dry signal by 10 slots (13 ms
-// at 48 kHz) in the split bins, and by 4 above them.
-constexpr uint32_t kSplitBandsWaitSlots = 6;
+// How long the bands wait in the band ring: those that are split, and those above them. The interpolator and the
+// analysis take 4 slots and the split 3, as long as the dry delay together, so the split takes the bands just written
+// and the bands above it wait for as long as the split would take.
+constexpr uint32_t kSplitBandsWaitSlots = 0;
 constexpr uint32_t kUpperBandsWaitSlots = 3;
 
 constexpr int8_t kNone = -1;
@@ -56,8 +56,10 @@ void mix_slot(vmr_complex* dry, const vmr_complex* split_bins, const vmr_complex
 
 void TAV_GMX_PVT_data_bass_subqmf_analysis(tav_gmx_pvt_data_bass_state* state, uint32_t channels, uint32_t slots,
                                            WetSlots* out, const WetRows* wet_rows, void* scratch) {
+    // The analysis takes the block just written, since any wait would put the harmonics behind the dry signal. The
+    // ring still holds the block before, unread, so that the state keeps its size.
     const uint32_t newest = state->analysis_position;
-    const uint32_t previous = state->analysis_position = 1 - newest;
+    state->analysis_position = 1 - newest;
     for (uint32_t channel = 0; channel < channels; ++channel) {
         state->wet[channel].analysis_ring[newest] = wet_rows[channel][0].re;
     }
@@ -65,7 +67,7 @@ void TAV_GMX_PVT_data_bass_subqmf_analysis(tav_gmx_pvt_data_bass_state* state, u
         std::array<const float*, kMaxChannels> samples;
         std::array<vmr_complex*, kMaxChannels> bands;
         for (uint32_t channel = 0; channel < channels; ++channel) {
-            samples[channel] = &state->wet[channel].analysis_ring[previous][slot * kWetSamplesPerSlot];
+            samples[channel] = &state->wet[channel].analysis_ring[newest][slot * kWetSamplesPerSlot];
             bands[channel] = out[channel][slot].data();
         }
         const float* const* slot_in = samples.data();

@@ -134,7 +134,8 @@ void tav_pvt_data_bass_update_gain_shift(Params* params) {
 void tav::commit_data_bass(Params& params, tav_gmx_pvt_data_bass_state& state) {
     if (!std::exchange(params.dirty, false)) return;
     tav_gmx_pvt_data_bass_coefs& coefs = params.coefs;
-    if (coefs.mode != kHarmonicsOff && params.mode_requested == kHarmonicsOff) {
+    // Emptied at once, the wet path would cut the harmonics off: the block step empties it when they have faded out.
+    if (coefs.mode != kHarmonicsOff && params.mode_requested == kHarmonicsOff && !is_making_harmonics(state)) {
         TAV_GMX_PVT_data_bass_clear_db_processing_buf(&state);
     }
     coefs.mode = params.mode_requested;

@@ -89,7 +89,7 @@ struct tav_gmx_pvt_data_bass_state;
 
 namespace tav {
 
-// Switching the mode off also clears the state's wet path.
+// Switching the mode off empties the state's wet path, once the harmonics have faded out.
 void commit_data_bass(tav_gmx_pvt_data_bass_params& params, tav_gmx_pvt_data_bass_state& state);
 
 }  // namespace tav
