@@ -329,5 +329,18 @@ TEST(CoreLeveler, AudioInsideTheBassDelayIsLevelledOnce) {
     }
 }
 
+// Ahead of it, the enhancer and the surround boost judge levels by its last gain. A fresh start has none.
+TEST(CoreLeveler, AClearForgetsItsLastGain) {
+    Rig rig;
+    open_bare(rig);
+    switch_leveler_on(rig);
+    tav_gmx_volume_leveler_amount_set(rig, 10);
+    rig.run(Audio(2, white_noise(rig.seconds(10), -50, 2)));
+    const tav_gmx_instance& core = *rig;
+    ASSERT_GT(core.leveler.output_gain, log_gain_from_db(6));
+    tav_gmx_clear(rig);
+    EXPECT_EQ(core.leveler.output_gain, 0.0f);
+}
+
 }  // namespace
 }  // namespace tav::test
