@@ -70,7 +70,7 @@ struct tav_gmx_instance {
 
     // The device
     tav::BassPath bass_path;
-    uint32_t bass_delay_blocks = 0;  // its delay at the base rate, in blocks of the true rate, rounded up
+    uint32_t bass_delay_blocks = 0;  // its delay in slots, in blocks rounded up: the same at every rate
     tav_gmx_pvt_bass_extraction_params bass_extraction;
     tav::DeviceTuning device;
     tav_gmx_pvt_virt_chain_state* virt_chain = nullptr;  // in the full variant; it has an end chain of its own

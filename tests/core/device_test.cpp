@@ -65,6 +65,19 @@ TEST(DeviceChain, GraphicEqualizerReachesTheHighBandAndShowsInTheVisualizer) {
     EXPECT_NEAR(gain_db(plain, 1000), 0, 0.02);
 }
 
+TEST(DeviceChain, ExcitationsOfSilenceReadAsSilenceInEveryVariant) {
+    for (const int32_t variant :
+         {TAV_GMX_VARIANT_FULL, TAV_GMX_VARIANT_NO_DEVICE_PROCESSING, TAV_GMX_VARIANT_MINIMAL}) {
+        Rig rig({.variant = variant});
+        rig.run(silence(kStereo, rig.blocks(4)));
+        uint32_t count = 0;
+        Bands excitations{};
+        tav_gmx_vis_bands_get(rig, &count, nullptr, nullptr, excitations.data());
+        EXPECT_EQ(count, 20u);
+        for (uint32_t band = 0; band < count; ++band) EXPECT_EQ(excitations[band], -192) << variant << ", " << band;
+    }
+}
+
 TEST(DeviceChain, CustomVisualizerBandsNeedValidCentres) {
     Rig rig;
     set_flat_graphic_equalizer(rig, 160);

@@ -14,6 +14,11 @@ using Gains = std::array<tav_gmx_db16, TAV_GMX_MAX_BANDS>;
 constexpr int32_t kOne = INT32_MAX;
 constexpr size_t kSyllableBlocks = 24;
 
+void switch_leveler_on(Rig& rig) {
+    tav_gmx_volume_leveler_enable_set(rig, 1);
+    tav_gmx_volume_leveler_compressor_enable_set(rig, 1);
+}
+
 void enhance(Rig& rig, int32_t amount, int32_t ducking = 0, std::optional<int32_t> speech_confidence = {}) {
     open_bare(rig);
     tav_gmx_de_enable_set(rig, 7);
@@ -132,6 +137,27 @@ TEST(CoreDialogue, SwitchingOffOrClearingForgetsThePast) {
             input[0] = input[1] = mixed(input[0], impulse(input[0].size(), used.blocks(34), 0.1f));
             EXPECT_LT(residual_db(used.run(input)[0], fresh.run(input)[0], 0), -100) << by_clear;
         }
+    }
+}
+
+// The enhancer judges levels by the leveller's last gain, which must not outlive the leveller.
+TEST(CoreDialogueLong, BoostsAsOnAFreshCoreOnceTheLevellerIsOff) {
+    for (const double past_db : {-50, -10}) {
+        Rig used, fresh;
+        enhance(used, 16);
+        enhance(fresh, 16);
+        tav_gmx_de_enable_set(used, 0);
+        switch_leveler_on(used);
+        tav_gmx_volume_leveler_amount_set(used, 10);
+        used.run(Audio(2, white_noise(used.seconds(10), past_db, 2)));
+        tav_gmx_volume_leveler_enable_set(used, 0);
+        used.run(silence(kStereo, used.blocks(2)));  // so that no tail of the past reaches the enhancer
+        tav_gmx_de_enable_set(used, 1);
+
+        const Audio input(2, syllables(used, 8, -30));
+        const double boost_db = late_level_db(fresh.run(input)[0]) - late_level_db(input[0]);
+        ASSERT_GT(boost_db, 3);
+        EXPECT_NEAR(late_level_db(used.run(input)[0]) - late_level_db(input[0]), boost_db, 0.05) << past_db;
     }
 }
 

@@ -107,6 +107,28 @@ TEST(CoreInterface, ReportsTheChannelsOfTheModeThatItCanRender) {
     }
 }
 
+TEST(CoreInterface, AMatrixWithoutOutputsCountsAsNone) {
+    std::array<tav_gmx_mix_matrix, 144> full{};
+    full.fill(16384);
+    for (const int32_t max_channels : {12, 2}) {
+        Rig rig({.max_channels = max_channels});
+        tav_gmx_output_mode_set(rig, TAV_GMX_OUTPUT_5_1, 0, full.data());
+        const Audio out = rig.run(noise_on_all(kStereo, rig.blocks(4), -20));
+        ASSERT_EQ(out.size(), max_channels == 2 ? 2u : 6u);  // as without a matrix
+        EXPECT_GT(rms_db(out[kLeft]), -30) << max_channels;
+    }
+}
+
+TEST(CoreInterface, KnowsTheChannelsOfEveryModeAndOfNoOther) {
+    constexpr int32_t channels[TAV_GMX_OUTPUT_MODE_COUNT] = {1, 2, 2, 6, 6, 8, 8, 10, 2, 2, 6, 8, 10, 12, 10, 12};
+    for (int32_t mode = 0; mode < TAV_GMX_OUTPUT_MODE_COUNT; ++mode) {
+        EXPECT_EQ(tav_gmx_get_process_channels(mode), channels[mode]) << mode;
+    }
+    for (const int32_t mode : {16, 17, 1000, INT32_MAX, -1, INT32_MIN}) {
+        EXPECT_EQ(tav_gmx_get_process_channels(mode), 0) << mode;
+    }
+}
+
 TEST(CoreInterface, ABusyLockPostponesTheCommitAndTheReportedCount) {
     Rig rig;
     tav_gmx_instance* core = rig;

@@ -297,27 +297,49 @@ TEST(CoreLeveler, TheCallersMetadataSteersTheEqualizer) {
     EXPECT_LT(with_weight(INT32_MAX), -3);
 }
 
+// The bass path delays by 7 or 16 slots at every rate, which is 2 or 4 blocks rounded up.
 TEST(CoreLeveler, AudioInsideTheBassDelayIsLevelledOnce) {
-    Rig rig({.bass_path = TAV_GMX_BASS_PATH_DATA_BASS});
-    switch_leveler_on(rig);
-    rig.run(silence(kStereo, rig.blocks(1)));
-    tav_gmx_instance& core = *rig;
-    // Early, Late or paused (-); lower case while the late gains are held.
-    std::string seen;
-    for (const char wanted : std::string("ELLLLEEEE0L")) {
-        Decisions decisions{};
-        decisions.leveler_active = wanted != '0';
-        if (decisions.leveler_active) decisions.leveler_path = wanted == 'E' ? LevelerPath::kEarly : LevelerPath::kLate;
-        const LevelerStage stage(core, decisions);
-        stage.set_up(2);
-        const BandVectorStorage bands(2, kMaxBands);
-        tav_gmx_pvt_cqmf_block block{};
-        tav_gmx_pvt_band_gain_accumulator reported{};
-        if (stage.runs_early()) stage.run_early(block, bands.vectors, reported, rig.scratch());
-        if (stage.runs_late()) stage.run_late(0, bands.vectors, reported, rig.scratch());
-        seen += stage.runs_late() ? 'L' : !stage.runs_early() ? '-' : stage.has_late_gains() ? 'e' : 'E';
+    for (const auto& [bass_path, hold] :
+         {std::pair{TAV_GMX_BASS_PATH_DATA_BASS, size_t{2}}, {TAV_GMX_BASS_PATH_VIRTUAL_BASS, size_t{4}}}) {
+        for (const int32_t rate : kRates) {
+            Rig rig({.rate = rate, .bass_path = bass_path});
+            switch_leveler_on(rig);
+            rig.run(silence(kStereo, rig.blocks(1)));
+            tav_gmx_instance& core = *rig;
+            // Early, Late or paused (-); lower case while the late gains are held.
+            const std::string wanted = "E" + std::string(hold + 2, 'L') + std::string(hold + 2, 'E') + "0L";
+            std::string seen;
+            for (const char place : wanted) {
+                Decisions decisions{};
+                decisions.leveler_active = place != '0';
+                if (decisions.leveler_active) {
+                    decisions.leveler_path = place == 'E' ? LevelerPath::kEarly : LevelerPath::kLate;
+                }
+                const LevelerStage stage(core, decisions);
+                stage.set_up(2);
+                const BandVectorStorage bands(2, kMaxBands);
+                tav_gmx_pvt_cqmf_block block{};
+                tav_gmx_pvt_band_gain_accumulator reported{};
+                if (stage.runs_early()) stage.run_early(block, bands.vectors, reported, rig.scratch());
+                if (stage.runs_late()) stage.run_late(0, bands.vectors, reported, rig.scratch());
+                seen += stage.runs_late() ? 'L' : !stage.runs_early() ? '-' : stage.has_late_gains() ? 'e' : 'E';
+            }
+            EXPECT_EQ(seen, "E" + std::string(hold, '-') + "LL" + std::string(hold, 'e') + "EE-L") << rate;
+        }
     }
-    EXPECT_EQ(seen, "E--LLeeEE-L");
+}
+
+// Ahead of it, the enhancer and the surround boost judge levels by its last gain. A fresh start has none.
+TEST(CoreLeveler, AClearForgetsItsLastGain) {
+    Rig rig;
+    open_bare(rig);
+    switch_leveler_on(rig);
+    tav_gmx_volume_leveler_amount_set(rig, 10);
+    rig.run(Audio(2, white_noise(rig.seconds(10), -50, 2)));
+    const tav_gmx_instance& core = *rig;
+    ASSERT_GT(core.leveler.output_gain, log_gain_from_db(6));
+    tav_gmx_clear(rig);
+    EXPECT_EQ(core.leveler.output_gain, 0.0f);
 }
 
 }  // namespace

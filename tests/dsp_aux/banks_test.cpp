@@ -305,10 +305,13 @@ TEST(QmfBanks, ReconfigAndInitGiveAFreshBank) {
     EXPECT_EQ(fresh.synthesise(used.analyse(in)), expected);
 }
 
+// Among them the band counts without the DCT table that the real forms need: 12, 20, 24 and 28.
 TEST(QmfBanks, RefuseConfigurationsThatWouldOverrunTheirTables) {
     const struct {
         uint32_t bands, mode, order;
-    } cases[] = {{128, 0, 5}, {40, 0, 5}, {60, 8, 4}, {48, kHalfBandMode, 5}, {6, 0, 5}, {0, 0, 5}, {32, 0, 6}};
+    } cases[] = {{128, 0, 5}, {40, 0, 5}, {60, 8, 4}, {48, kHalfBandMode, 5},
+                 {6, 0, 5},   {0, 0, 5},  {32, 0, 6}, {12, 0, 5},
+                 {20, 8, 5},  {24, 0, 4}, {28, 0, 5}};
     Qmf open(kOrder5);
     for (const auto& [bands, mode, order] : cases) {
         const Qmf refused({"refused", order, bands, {}, {}, {}}, mode);

@@ -36,13 +36,14 @@ typedef int32_t tav_gmx_mix_matrix;
  * if it would be rendered to two. In the minimal variant a virtualizer's mode becomes the plain one of its layout.
  *
  * `matrix`, when not null, mixes the mode's channels into `count` outputs: entry [channel * count + output]. The mode
- * may then have any number of channels. A matrix with more outputs than `max_channels` is ignored. Under the adaptive
- * speaker virtualizer it still has a row for each channel of the layout, and the first two take the rendered pair.
- * It gets the LFE at the level at which it is to be heard, 10 dB above that of an LFE output. */
+ * may then have any number of channels. A matrix with no outputs, or with more than `max_channels`, is ignored. Under
+ * the adaptive speaker virtualizer it still has a row for each channel of the layout, and the first two take the
+ * rendered pair. It gets the LFE at the level at which it is to be heard, 10 dB above that of an LFE output. */
 int32_t tav_gmx_output_mode_set(tav_gmx_instance* core, uint32_t mode, uint32_t count,
                                 const tav_gmx_mix_matrix* matrix);
 
-/* The channels of a mode's layout, for 0 <= mode < TAV_GMX_OUTPUT_MODE_COUNT. How many are written, prepare says. */
+/* The channels of a mode's layout, and 0 for a mode outside 0..TAV_GMX_OUTPUT_MODE_COUNT - 1. How many are written,
+ * prepare says. */
 int32_t tav_gmx_get_process_channels(tav_gmx_output_mode mode);
 
 /* A peak near 7 kHz that makes a sound seem to come from above, on the first pair of height channels and on the rear

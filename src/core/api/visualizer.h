@@ -1,6 +1,6 @@
 /* Meters for a display, of the last block: per band the level that is heard (the excitation, +36 dB for full scale) and
- * the gain that the listener's settings apply. Both lie within -192..576. Only the full variant measures excitations.
- * Include core/tav_gmx.h, not this file. */
+ * the gain that the listener's settings apply. Both lie within -192..576. Only the full variant measures excitations;
+ * the others report -192, the reading of silence. Include core/tav_gmx.h, not this file. */
 #pragma once
 
 #include "core/api/types.h"

@@ -42,7 +42,10 @@ bool LevelerStage::found_long_silence() const { return core_.leveler.params.leve
 void LevelerStage::set_up(uint32_t groups) const {
     Leveler& leveler = core_.leveler;
     if (!runs_late()) lay_out_for(groups);
-    if (!decisions_.leveler_active) leveler.leveler_path = LevelerPath::kOff;
+    if (!decisions_.leveler_active) {
+        leveler.leveler_path = LevelerPath::kOff;
+        leveler.output_gain = 0.0f;
+    }
     if (!decisions_.leveler_active || leveler.leveler_path != path_) leveler.params.leveler_first_block = true;
 }
 

@@ -44,6 +44,8 @@ void run_device_chain(ChainContext& chain, tav_gmx_pvt_log_gain boost) {
 }
 
 void run_end_chain(ChainContext& chain, tav_gmx_pvt_log_gain boost) {
+    // The excitations are measured in the device chain. Without one, the meters read silence.
+    chain.visualizer.levels.fill(kLogSilence);
     const Protection& protection = chain.core.protection;
     const HearingProtectionSettings hearing = protection.hearing.active();
     TAV_GMX_PVT_tav_gmx_end_chain_process(chain.core.end_chain, &chain.coefs, &chain.block, &chain.samples,

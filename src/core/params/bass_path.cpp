@@ -55,7 +55,7 @@ void tav::open_bass_path(tav_gmx_instance& core, Arena& arena) {
     } else {
         return;
     }
-    core.bass_delay_blocks = (delay_slots * kSlotSamples + coefs.block_length - 1) / coefs.block_length;
+    core.bass_delay_blocks = (delay_slots + kSlots - 1) / kSlots;
     if (coefs.has_high_band()) {
         bass.high_band_ring = lay_out_delay_ring(arena, core.max_channels(), delay_slots, coefs.high_band_bins());
     }

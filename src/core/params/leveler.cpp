@@ -22,6 +22,7 @@ void tav::clear_leveler(Leveler& leveler) {
     TAV_GMX_PVT_ieq_clear(leveler.state, &leveler.params.ieq_preset_changed);
     leveler.params.leveler_first_block = true;
     leveler.late_gains = {};
+    leveler.output_gain = 0.0f;
 }
 
 int32_t tav_gmx_volume_leveler_enable_set(tav_gmx_instance* core, int32_t enable) {

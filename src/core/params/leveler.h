@@ -21,7 +21,7 @@ struct Leveler {
     uint32_t hold_count = 0;                       // blocks since a change of path that is still under way
     BandArray late_gains{};                        // of the last late run
 
-    // Its wideband gain in the last run, by which the processors ahead of it judge levels.
+    // Its wideband gain in the last run, by which the processors ahead of it judge levels; 0 while it is off.
     tav_gmx_pvt_log_gain output_gain = 0.0f;
 };
 

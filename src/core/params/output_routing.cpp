@@ -65,7 +65,11 @@ void tav::commit_output_routing(OutputRouting& output) {
     commit(output.mode, output.custom_matrix, output.matrix_outputs, output.matrix);
 }
 
-int32_t tav_gmx_get_process_channels(tav_gmx_output_mode mode) { return tav_gmx_pvt_output_mode_channels[mode]; }
+// An unknown mode has no layout, and so no channels.
+int32_t tav_gmx_get_process_channels(tav_gmx_output_mode mode) {
+    if (static_cast<uint32_t>(mode) >= TAV_GMX_OUTPUT_MODE_COUNT) return 0;
+    return tav_gmx_pvt_output_mode_channels[mode];
+}
 
 tav_gmx_process_format TAV_GMX_PVT_tav_gmx_get_process_format(tav_gmx_output_mode mode) {
     return tav_gmx_pvt_output_mode_formats[mode];
@@ -73,7 +77,8 @@ tav_gmx_process_format TAV_GMX_PVT_tav_gmx_get_process_format(tav_gmx_output_mod
 
 int32_t tav_gmx_output_mode_set(tav_gmx_instance* core, uint32_t mode, uint32_t count,
                                 const tav_gmx_mix_matrix* matrix) {
-    const bool is_custom = matrix != nullptr && count <= core->max_channels();
+    // A matrix without outputs would silence every mode, so it counts as none.
+    const bool is_custom = matrix != nullptr && count > 0 && count <= core->max_channels();
     const tav_gmx_output_mode usable = usable_mode(*core, mode, is_custom);
     OutputRouting& output = core->output;
     return with_lock(*core, [&] {

@@ -42,16 +42,16 @@ const float* modulation_table(const Tables& tables, uint32_t bands, uint32_t mod
     return mode == kPerBandMode ? tables.per_band : nullptr;
 }
 
-bool has_tables(uint32_t bands, uint32_t mode) {
-    if (bands <= 32) return bands != 0 && bands % kLanes == 0;
-    return bands == 64 || (bands == 48 && !is_half_band_mode(mode));
+// Every band count that has a DCT table, so that the real forms can run too.
+bool has_tables(const Tables& tables, uint32_t bands, uint32_t mode) {
+    return tables.dct != nullptr && !(bands == 48 && is_half_band_mode(mode));
 }
 
 }  // namespace
 
 std::optional<Setup> make_setup(uint32_t bands, uint32_t slots, uint32_t mode, uint32_t order, const float* prototype) {
-    if (!has_tables(bands, mode) || (order != kLongOrder && order != kShortOrder)) return std::nullopt;
     const Tables tables = tables_for(bands);
+    if (!has_tables(tables, bands, mode) || (order != kLongOrder && order != kShortOrder)) return std::nullopt;
     return Setup{.bands = bands,
                  .prototype = prototype,
                  .order = order,

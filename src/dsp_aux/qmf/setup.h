@@ -35,7 +35,7 @@ struct Setup {
     const float* modulation_table;  // null when the mode turns no band
     const vmr_fft_pair* fft;
     const vmr_fft_pair* half_fft;
-    const float* dct_table;  // null when this band count has no real form
+    const float* dct_table;
 
     uint32_t state_length() const { return stored_slots(order) * bands; }
 
@@ -43,8 +43,8 @@ struct Setup {
     uint32_t analysis_delay() const { return order * bands - bands / 2; }
 };
 
-// Empty for a configuration that would read past the tables: the order is 4 or 5, and the band count 64, a multiple
-// of 4 up to 32, or 48 outside the half-band mode.
+// Empty for a configuration that would read past the tables or lack one: the order is 4 or 5, and the band count 4, 8,
+// 16, 32 or 64, or 48 outside the half-band mode.
 std::optional<Setup> make_setup(uint32_t bands, uint32_t slots, uint32_t mode, uint32_t order, const float* prototype);
 
 }  // namespace tav::qmf
