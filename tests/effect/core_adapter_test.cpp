@@ -422,5 +422,27 @@ TEST_F(Providers, ADecodersStrideAndAGrowingCapacity) {
     EXPECT_EQ(block.updateCapacity(0), 256);
 }
 
+// The core's surround pair is the framework's side pair, which 7.x puts after the back pair.
+TEST_F(Providers, GiveTheCoreTheSidePairOfSevenPointXAsItsSurroundPair) {
+    std::vector<int16_t> frame(12);
+    AudioBufferProvider view;
+    const auto channel_places = [&](audio_channel_mask_t mask) {
+        view.configure(AUDIO_FORMAT_PCM_16_BIT, mask);
+        view.set({1, frame.data()});
+        std::vector<ptrdiff_t> places;
+        for (int32_t channel = 0; channel < view.channels(); ++channel) {
+            places.push_back(static_cast<const int16_t*>(view.pcm()->data[channel]) - frame.data());
+        }
+        return places;
+    };
+    using Places = std::vector<ptrdiff_t>;
+    EXPECT_EQ(channel_places(AUDIO_CHANNEL_OUT_7POINT1POINT4), (Places{0, 1, 2, 3, 6, 7, 4, 5, 8, 9, 10, 11}));
+    EXPECT_EQ(channel_places(k71), (Places{0, 1, 2, 3, 6, 7, 4, 5}));
+    // As many channels as 7.1, in the order of memory.
+    EXPECT_EQ(channel_places(AUDIO_CHANNEL_OUT_5POINT1POINT2), (Places{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(channel_places(AUDIO_CHANNEL_OUT_7POINT1POINT2), (Places{0, 1, 2, 3, 6, 7, 4, 5, 8, 9}));
+    EXPECT_EQ(channel_places(k51), (Places{0, 1, 2, 3, 4, 5}));
+}
+
 }  // namespace
 }  // namespace tav::test

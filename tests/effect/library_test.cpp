@@ -346,6 +346,22 @@ TEST_F(Stream, EnablingAgainPlaysNothingFromBeforeTheDisable) {
     EXPECT_EQ(peak(Samples(output).subspan(2 * 256)), 0);
 }
 
+TEST_F(Stream, AnEnableWhileEnabledChangesNothing) {
+    const Signal noise = white_noise(2 * 2400, -10, 5);
+    const auto play_with = [&](bool enable_between) {
+        LoadedEffect effect;
+        start(effect);
+        Signal output = play(effect, Signal(noise.begin(), noise.begin() + 2 * 1000));
+        if (enable_between) {
+            EXPECT_EQ(effect.command(EFFECT_CMD_ENABLE), 0);
+        }
+        const Signal rest = play(effect, Signal(noise.begin() + 2 * 1000, noise.end()));
+        output.insert(output.end(), rest.begin(), rest.end());
+        return output;
+    };
+    EXPECT_TRUE(play_with(true) == play_with(false));
+}
+
 // The framework interleaves the channels in the order of the mask's bits, which for 7.x puts the back pair before the
 // side pair.
 TEST_F(Stream, TheChannelsOfSevenPointXAreInThePlatformsOrder) {
