@@ -271,6 +271,28 @@ TEST(Room, FreezesAfterItsHoldTimeAndResumes) {
     EXPECT_EQ(renderer.run_silent_block(far), 0);
 }
 
+// A blob cannot bring such a room, but a record can: the renderer silences the block and starts the room again.
+TEST(Room, OneThatRunsAwayIsSilencedAndStartedAgain) {
+    static constexpr std::array<uint32_t, kLines> kShortest = {1, 1, 1, 1};
+    std::array<float, kLineMatrixSize> feedback;
+    feedback.fill(0.99f);
+    Renderer renderer;
+    RoomTuning unstable = *renderer.tuning.room;
+    unstable.line_delays = kShortest.data();
+    unstable.fb_matrix = feedback.data();
+    renderer.tuning.room = &unstable;
+    const std::vector objects = {bed(kBedLeft, kDefaultGroup)};
+    renderer.respond(objects);
+    int blocks = 0;
+    for (double energy = 1; energy != 0 && blocks < 100; ++blocks) {
+        energy = renderer.run_silent_block(objects);
+        ASSERT_LE(energy, 0x1p64) << blocks;
+    }
+    EXPECT_LT(blocks, 100);
+    EXPECT_EQ(renderer.run_silent_block(objects), 0);
+    EXPECT_GT(renderer.respond(objects).distance_to(Response{}), 0);
+}
+
 TEST(Room, DecaysAsTunedAndDiffersBetweenTheEars) {
     for (const uint32_t rate : {32000, 44100, 48000}) {
         Renderer renderer(rate);
