@@ -123,9 +123,11 @@ bool has_no_gain_above_one(const int32_t* words, uint32_t bins) {
 }
 
 // The feedback M can make the lines louder only when its 2-norm exceeds 1; with line gains of at most 1 the energy
-// held in the network then never grows. The square of the norm is the largest eigenvalue of M M^T, which lies below
-// the largest row sum of |M M^T| (Gershgorin). That bound is exact for an orthogonal matrix such as the built-in
-// one, and it is computed in integers from the words, so no rounding decides.
+// held in the network then never grows by itself, though a network that loses nothing keeps gathering its input. The
+// square of the norm is the largest eigenvalue of M M^T, which lies below the largest row sum of |M M^T|
+// (Gershgorin). That bound is exact for an orthogonal matrix such as the built-in one, and it is computed in integers
+// from the words, so no rounding decides. Far from orthogonal it is loose: 0.95 times a matrix of rank 1 with the
+// rows (2, 0, 0, 0) / sqrt(5) and (1, 0, 0, 0) / sqrt(5) is refused.
 bool cannot_grow(const int32_t* words) {
     const auto product_of_rows = [&](size_t i, size_t j) {
         int64_t sum = 0;
