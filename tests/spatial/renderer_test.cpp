@@ -271,6 +271,28 @@ TEST(Room, FreezesAfterItsHoldTimeAndResumes) {
     EXPECT_EQ(renderer.run_silent_block(far), 0);
 }
 
+// A blob cannot bring such a room, but a record can: the renderer silences the block and starts the room again.
+TEST(Room, OneThatRunsAwayIsSilencedAndStartedAgain) {
+    static constexpr std::array<uint32_t, kLines> kShortest = {1, 1, 1, 1};
+    std::array<float, kLineMatrixSize> feedback;
+    feedback.fill(0.99f);
+    Renderer renderer;
+    RoomTuning unstable = *renderer.tuning.room;
+    unstable.line_delays = kShortest.data();
+    unstable.fb_matrix = feedback.data();
+    renderer.tuning.room = &unstable;
+    const std::vector objects = {bed(kBedLeft, kDefaultGroup)};
+    renderer.respond(objects);
+    int blocks = 0;
+    for (double energy = 1; energy != 0 && blocks < 100; ++blocks) {
+        energy = renderer.run_silent_block(objects);
+        ASSERT_LE(energy, 0x1p64) << blocks;
+    }
+    EXPECT_LT(blocks, 100);
+    EXPECT_EQ(renderer.run_silent_block(objects), 0);
+    EXPECT_GT(renderer.respond(objects).distance_to(Response{}), 0);
+}
+
 TEST(Room, DecaysAsTunedAndDiffersBetweenTheEars) {
     for (const uint32_t rate : {32000, 44100, 48000}) {
         Renderer renderer(rate);
@@ -577,7 +599,7 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
         {"basis exponent", [](Source& s) { s.room.basis_exponent = 4; }},
         {"negative exponent", [](Source& s) { s.room.basis_exponent = -1; }},
         {"matrix exponent", [](Source& s) { s.pca.matrix_exponent = 2; }},
-        {"delay exponent", [](Source& s) { s.pca.default_group_coefs[2].delay_scale = 16; }},
+        {"delay exponent", [](Source& s) { s.pca.default_group_coefs[2].delay_scale = 512; }},
         {"phase step type", [](Source& s) { s.pca.phase_bins = 4, s.pca.phase_step_types = kThrees; }},
         {"minimum distance", [](Source& s) { s.pca.default_group_coefs[3].min_distance = 0; }},
         {"distance gain", [](Source& s) { s.pca.distance_gain_coef = -1; }},
@@ -613,8 +635,8 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
         expect_refused(blob, edit.what);
     }
 
-    // The sound blob has the largest basis, matrix and delay exponents that are taken, those of the built-in tuning;
-    // speaker spectra may have the basis's.
+    // The sound blob has the largest basis and matrix exponents that are taken, those of the built-in tuning; speaker
+    // spectra may have the basis's.
     Blob loudest_speakers = sound;
     loudest_speakers[sound.size() - 315] = 3;
     seal(loudest_speakers);
@@ -673,6 +695,28 @@ TEST(TuningBlob, TakesOnlyARoomThatCannotGrow) {
         {"a line gain just above 1", hadamard, {23170, 23171}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_taken(c.feedback, c.last_gain), c.is_taken) << c.what;
+}
+
+// A blob's group sets may hold the delay scales of the sets that the renderer makes from the source distances.
+TEST(TuningBlob, CarriesTheDelayScalesOfTheRenderersOwnGroups) {
+    constexpr float kMost = 32767 / 32768.0f;
+    const tav_gmx_pvt_corvane_group_base widest = {-1, -1, 0, 0, 0, kMost, kMost, kMost};
+    std::array<tav_gmx_pvt_corvane_group_coefs, kRenderGroups> farthest, nearest;
+    compute_group_scale_coeffs(&widest, kMost, kMost, kMost, kMost, kMost, farthest.data());
+    compute_group_scale_coeffs(&widest, kMost, from_q15(1), kMost, kMost, kMost, nearest.data());
+    EXPECT_NEAR(farthest[1].delay_scale, 368, 0.5);
+    EXPECT_EQ(nearest[0].delay_scale, 0x1p-13f);
+
+    // The largest that a blob takes, and as far as it reaches into each side of the renderer's range.
+    for (const float delay_scale : {0x1p-13f, 0.375f, 368.0f, 511.984375f}) {
+        PcaTuning pca = CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
+        pca.default_group_coefs[0].delay_scale = delay_scale;
+        const Blob blob = write_tuning_blob(&CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ, &pca);
+        const Loaded loaded(blob);
+        ASSERT_TRUE(loaded.is_accepted) << delay_scale;
+        EXPECT_EQ(loaded.tuning.pca->default_group_coefs[0].delay_scale, delay_scale);
+        EXPECT_EQ(write_tuning_blob(loaded.tuning.room, loaded.tuning.pca), blob);
+    }
 }
 
 TEST(TuningBlob, TheBudgetsDecideWhatFits) {

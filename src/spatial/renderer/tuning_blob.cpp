@@ -22,17 +22,20 @@ constexpr float kNegligibleImaginaryPart = 1e-6f;
 constexpr size_t kVectorAlignment = sizeof(F4);
 
 // Each exponent is held to what the built-in tuning and its generators write. A larger one only reaches values beyond
-// any that they need, which the renderer takes unchecked: a basis exponent of 40 buried the programme in noise. None
-// is negative, since at exponent 0 a word already reaches down to 2^-15, and the room keeps its copy of the basis
-// exponent in 16 unsigned bits.
+// any that they need, which the renderer takes unchecked: a basis exponent of 40 buried the programme in noise. Only
+// the delay's may be negative: at exponent 0 a word already reaches down to 2^-15, and the room keeps its copy of the
+// basis exponent in 16 unsigned bits.
 // tools/design_head_model.py writes the basis in Q12, so with exponent 3, and refuses a coefficient beyond Q12.
 constexpr int32_t kMostBasisExponent = 3;
 // The identity that maps pan terms onto components needs 1.0, which takes exponent 1.
 constexpr int32_t kMostMatrixExponent = 1;
 // Fixed spectra stand in for the head model's, so they get the same ceiling.
 constexpr int32_t kMostSpeakerExponent = kMostBasisExponent;
-// Of a group's metres per unit of the room's cube: the built-in far group's 11.1 m needs exponent 4.
-constexpr int32_t kMostDelayExponent = 4;
+// Of a group's metres per unit of the room's cube, which a blob's sets may hold as the renderer's own sets do: from
+// the source distances these reach 368 for the farthest room, below 2^9, and fall below 1/2 in group 0 for a short
+// delay scale, where a normalised mantissa needs a negative exponent. Below -126 a power of two is not a normal float.
+constexpr int32_t kMostDelayExponent = 9;
+constexpr int32_t kLeastDelayExponent = -126;
 
 // Takes words from the blob, and memory for arrays from the arena. Arrays are null while it only checks.
 class Reader {
@@ -55,7 +58,7 @@ public:
         return is_within ? value : low;
     }
 
-    int32_t exponent(int32_t most) { return word_within(0, most); }
+    int32_t exponent(int32_t most, int32_t least = 0) { return word_within(least, most); }
 
     float q15(int32_t exponent = 0) { return from_q15(word()) * power_of_two(exponent); }
 
@@ -120,9 +123,11 @@ bool has_no_gain_above_one(const int32_t* words, uint32_t bins) {
 }
 
 // The feedback M can make the lines louder only when its 2-norm exceeds 1; with line gains of at most 1 the energy
-// held in the network then never grows. The square of the norm is the largest eigenvalue of M M^T, which lies below
-// the largest row sum of |M M^T| (Gershgorin). That bound is exact for an orthogonal matrix such as the built-in
-// one, and it is computed in integers from the words, so no rounding decides.
+// held in the network then never grows by itself, though a network that loses nothing keeps gathering its input. The
+// square of the norm is the largest eigenvalue of M M^T, which lies below the largest row sum of |M M^T|
+// (Gershgorin). That bound is exact for an orthogonal matrix such as the built-in one, and it is computed in integers
+// from the words, so no rounding decides. Far from orthogonal it is loose: 0.95 times a matrix of rank 1 with the
+// rows (2, 0, 0, 0) / sqrt(5) and (1, 0, 0, 0) / sqrt(5) is refused.
 bool cannot_grow(const int32_t* words) {
     const auto product_of_rows = [&](size_t i, size_t j) {
         int64_t sum = 0;
@@ -173,7 +178,7 @@ tav_gmx_pvt_corvane_group_coefs read_group_coefs(Reader& in) {
     tav_gmx_pvt_corvane_group_coefs set{};
     for (Bounds* bounds : {&set.front_bounds, &set.left_bounds, &set.up_bounds}) *bounds = {in.q15(), in.q15()};
     const float mantissa = in.q15();
-    set.delay_scale = mantissa * power_of_two(in.exponent(kMostDelayExponent));
+    set.delay_scale = mantissa * power_of_two(in.exponent(kMostDelayExponent, kLeastDelayExponent));
     for (float* value : {&set.ear_offset_scale, &set.left_scale, &set.up_scale, &set.front_scale, &set.min_distance}) {
         *value = in.q15();
     }
