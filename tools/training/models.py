@@ -6,6 +6,7 @@ import numpy as np
 import scipy.special
 
 import boosting
+import corpus
 import content_items as content
 import dataset
 import native
@@ -206,3 +207,30 @@ def fit_all_groups(cache, seed, fitted, name, rate):
         fit(model, rate, clips, labels, weights * (clips.groups != group), rng)
         for group in range(len(dataset.GROUPS) + 1)
     ]
+
+
+# Leaving one package out is judged on the items that hold nothing but that package's recordings of the model's class.
+LEFT_OUT = {"effects": (content.effects, "sfx"), "noise": (content.steady_ambience, "noise")}
+
+
+def left_out_packages(name):
+    kind = LEFT_OUT[name][1]
+    return [package for package in dataset.PACKAGES if kind in corpus.listed_globs()[package]]
+
+
+def fit_without_package(cache, seed, fitted, name, package):
+    """At the first rate, a record fitted to every item that did not draw on the package, and how it judges the items
+    that did: the number of positives of the package's own items and how many of those it detects, and the same for the
+    negatives of the items that drew on it."""
+    model, rate = BY_NAME[name], native.RATES[0]
+    clips, labels, weights = examples(cache, model, rate, fitted)
+    uses = clips.drawing_on(package)
+    rng = np.random.default_rng([seed, MODELS.index(model), rate, dataset.PACKAGES.index(package)])
+    record = fit(model, rate, clips, labels, weights * ~uses, rng)
+    rows = np.flatnonzero(uses & (weights > 0))
+    is_detected = records.log_odds(record, clips.values, rows) > 0
+    recipe = LEFT_OUT[name][0]
+    own = (clips.made_by([recipe]) & clips.of_items(clips.items["package"] == package))[rows]
+    positives, negatives = own & labels[rows], ~labels[rows]
+    counts = (positives, is_detected & positives, negatives, is_detected & negatives)
+    return [int(count.sum()) for count in counts]
