@@ -103,7 +103,7 @@ class Collection:
         return slice(native.FIRST_CUE, None) if self.is_binaural else slice(native.FIRST_CUE)
 
 
-CONTENT = Collection("content", 9000, is_binaural=False, clip_frames=32)
+CONTENT = Collection("content", 12000, is_binaural=False, clip_frames=32)
 STEREO = Collection("stereo", 2400, is_binaural=True, clip_frames=48)
 
 

@@ -46,9 +46,9 @@ RAP = {content.rap: 1}
 ANY_SPEECH = SPEECH | SPEECH_AND_EFFECTS | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC
 
 
-def _stressed(recipes):
+def _stressed(recipes, factor=3):
     """For the false alarms that change the sound most."""
-    return {recipe: 3 * weight for recipe, weight in recipes.items()}
+    return {recipe: factor * weight for recipe, weight in recipes.items()}
 
 
 def _passes_second_stage_gate(speech, music, effects, noise):
@@ -90,9 +90,10 @@ MODELS = (
     Model(
         "music",
         MUSIC | MUSIC_AND_EFFECTS | RAP | {content.speech_over_music: 0.5},
-        SPEECH | SPEECH_AND_EFFECTS | EFFECTS | NOISE,
+        # Tonal effects, engines and machines that pass for music hold the equalizer on.
+        SPEECH | SPEECH_AND_EFFECTS | _stressed(EFFECTS | NOISE, 2),
         range(1, 419),
-        false_alarm_cost=2,
+        false_alarm_cost=3,
         sharpness=1.5,
         opening=Opening(-0.545163989, -0.242888004, (243, 8, 0.759920001, 0.361891001, 0.0211401563)),
     ),
@@ -109,7 +110,7 @@ MODELS = (
         NOISE,
         ANY_SPEECH | _stressed(MUSIC) | MUSIC_AND_EFFECTS | RAP | EVENTS,
         range(1, 403),
-        false_alarm_cost=4.5,
+        false_alarm_cost=5.5,
         sharpness=1.5,
     ),
     Model(
