@@ -163,10 +163,10 @@ RECIPES = {
     synthetic_rock: 3,
     song: 5,
     rap: 2,
-    effects: 14,
+    effects: 17,
     synthetic_effects: 3,
-    steady_ambience: 4.5,
-    eventful_ambience: 1.5,
+    steady_ambience: 7,
+    eventful_ambience: 2.5,
     synthetic_noise: 4,
 }
 

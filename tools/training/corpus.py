@@ -4,7 +4,7 @@ corpus.tsv lists them by kind, package and glob. Everything lives in a cache fol
 step skips what it finds there:
 
     debs/    the packages
-    files/   the listed files of each package
+    files/   the listed files of each package, also those within its archives, catalogues and resource bundles
     pcm/     per package and kind, one file of 16-bit samples at 48 kHz and its index
 """
 
@@ -12,14 +12,17 @@ import collections
 import csv
 import dataclasses
 import functools
+import io
 import json
 import pathlib
 import re
 import shutil
+import struct
 import subprocess
 import tarfile
 import tempfile
 import zipfile
+import zlib
 
 import numpy as np
 
@@ -29,6 +32,9 @@ FULL_SCALE = 32767
 
 # Starting the decoder costs more than decoding a word.
 FILES_PER_DECODER_RUN = 48
+
+# Zip archives under other names, whose members are listed as if they lay in the archive's folder.
+ARCHIVES = (".zip", ".pk3", ".wz")
 
 
 @dataclasses.dataclass(frozen=True)
@@ -62,10 +68,16 @@ def listed_globs():
     return globs
 
 
+@functools.cache
 def _matcher(globs):
     wildcards = {"**/": "(?:.*/)?", "*": "[^/]*", "?": "[^/]", "[!": "[^", ".": r"\."}
     tokens = re.compile("|".join(map(re.escape, wildcards)))
     return re.compile("|".join(tokens.sub(lambda token: wildcards[token[0]], glob) for glob in globs)).fullmatch
+
+
+def matcher(globs):
+    """Whether a path within a package matches one of the globs."""
+    return _matcher(tuple(globs))
 
 
 def _download(cache, package):
@@ -94,13 +106,58 @@ def _unpack_archive(source, folder, parent, is_wanted):
                 _save(archive.open(member), folder, f"{parent}/{member}")
 
 
+def _unpack_sound_catalogue(source, folder, path, is_wanted):
+    """A catalogue of numbered wave files, each with its title: an index of (offset, size) pairs, and at each offset the
+    title's length, the title and the file. The files are saved as "<catalogue>/<number>-<title>.wav"."""
+    data, catalogue = source.read(), path.removesuffix(".cat")
+    count = (int.from_bytes(data[:4], "little") & 0x7FFFFFFF) // 8
+    for number in range(count):
+        offset, size = (int.from_bytes(data[8 * number + at : 8 * number + at + 4], "little") for at in (0, 4))
+        offset &= 0x7FFFFFFF
+        title_end = offset + 1 + data[offset]
+        title = data[offset + 1 : title_end].split(b"\0")[0].decode("utf-8", "replace")
+        title = re.sub(r"[^a-z0-9]+", "-", title.split('"')[1 if '"' in title else 0].lower()).strip("-")
+        name = f"{catalogue}/{number:02d}-{title}.wav"
+        if is_wanted(name) and data[title_end : title_end + 4] == b"RIFF":
+            _save(io.BytesIO(data[title_end : offset + size]), folder, name)
+
+
+def _unpack_resource_bundle(source, folder, path, is_wanted):
+    """A compiled bundle of resources: a header, a tree of folders and files, their data and their names. A file is
+    saved as "<bundle>/<its path in the tree>"."""
+    data, bundle = source.read(), path.removesuffix(".rcc")
+    magic, version, tree, payload, names = struct.unpack(">4sIIII", data[:20])
+    if magic != b"qres":
+        raise ValueError(f"{path} is not a resource bundle")
+    entry_size = 14 if version == 1 else 22
+
+    def name_at(offset):
+        length = int.from_bytes(data[names + offset : names + offset + 2], "big")
+        return data[names + offset + 6 : names + offset + 6 + 2 * length].decode("utf-16-be")
+
+    def walk(index, parent):
+        entry = tree + index * entry_size
+        name_offset, flags = struct.unpack(">IH", data[entry : entry + 6])
+        name = f"{parent}/{name_at(name_offset)}" if index else parent
+        if flags & 2:
+            count, first = struct.unpack(">II", data[entry + 6 : entry + 14])
+            for child in range(first, first + count):
+                walk(child, name)
+        elif is_wanted(name) and not flags & ~1:
+            offset = payload + int.from_bytes(data[entry + 10 : entry + 14], "big")
+            content = data[offset + 4 : offset + 4 + int.from_bytes(data[offset : offset + 4], "big")]
+            _save(io.BytesIO(zlib.decompress(content[4:]) if flags & 1 else content), folder, name)
+
+    walk(0, bundle)
+
+
 def _unpack(cache, package, globs):
     folder = cache / "files" / package
     if folder.exists():
         return folder
     unfinished = folder.with_name(package + ".part")
     unfinished.mkdir(parents=True, exist_ok=True)
-    is_wanted = _matcher(globs + [f"usr/share/doc/{package}/copyright"])
+    is_wanted = matcher(globs + [f"usr/share/doc/{package}/copyright"])
     with subprocess.Popen(["dpkg-deb", "--fsys-tarfile", _download(cache, package)], stdout=subprocess.PIPE) as dpkg:
         with tarfile.open(fileobj=dpkg.stdout, mode="r|") as tar:
             for member in filter(tarfile.TarInfo.isfile, tar):
@@ -108,8 +165,12 @@ def _unpack(cache, package, globs):
                 parent = name.rpartition("/")[0]
                 if is_wanted(name):
                     _save(tar.extractfile(member), unfinished, name)
-                elif name.endswith(".zip") and any(glob.startswith(parent + "/") for glob in globs):
+                elif name.endswith(ARCHIVES) and any(glob.startswith(parent + "/") for glob in globs):
                     _unpack_archive(tar.extractfile(member), unfinished, parent, is_wanted)
+                elif name.endswith(".cat") and any(glob.startswith(name[:-4] + "/") for glob in globs):
+                    _unpack_sound_catalogue(tar.extractfile(member), unfinished, name, is_wanted)
+                elif name.endswith(".rcc") and any(glob.startswith(parent + "/") for glob in globs):
+                    _unpack_resource_bundle(tar.extractfile(member), unfinished, name, is_wanted)
         dpkg.stdout.read()
     if dpkg.returncode:
         raise OSError(f"cannot unpack {package}")
@@ -160,7 +221,7 @@ def prepare(cache, package):
     for kind, globs in kinds.items():
         if not _index_file(cache, package, kind).exists():
             folder = _unpack(cache, package, sum(kinds.values(), []))
-            names = sorted(filter(_matcher(globs), (str(path.relative_to(folder)) for path in folder.rglob("*"))))
+            names = sorted(filter(matcher(globs), (str(path.relative_to(folder)) for path in folder.rglob("*"))))
             _store(folder, names, _index_file(cache, package, kind))
 
 

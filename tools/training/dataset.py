@@ -15,7 +15,26 @@ from sources import Sources
 # An item takes all its recordings from one group, and each group in turn is held out to measure the models.
 # Clips of one recording overlap and recordings of one package resemble each other, so no finer split would be honest.
 GROUPS = (
-    ("tuxpaint-stamps-default", "asterisk-core-sounds-en-g722", "0ad-data", "warmux-data"),
+    (
+        "tuxpaint-stamps-default",
+        "asterisk-core-sounds-en-g722",
+        "0ad-data",
+        "warmux-data",
+        "torcs-data",
+        "naev-data",
+        "openttd-opensfx",
+        "trigger-rally-data",
+        "frozen-bubble-data",
+        "freedink-data",
+        "teeworlds-data",
+        "bzflag-data",
+        "chromium-bsu-data",
+        "extremetuxracer-data",
+        "powermanga-data",
+        "tecnoballz-data",
+        "pingus-data",
+        "sound-theme-freedesktop",
+    ),
     (
         "fillets-ng-data-cs",
         "klettres-data",
@@ -25,6 +44,11 @@ GROUPS = (
         "warzone2100-music",
         "minetest-data",
         "hyperrogue-music",
+        "supertuxkart-data",
+        "endless-sky-data",
+        "openarena-data",
+        "supertux-data",
+        "warzone2100-data",
     ),
     (
         "ktuberling-data",
@@ -35,8 +59,13 @@ GROUPS = (
         "colobot-common-sounds",
         "scorched3d-data",
         "fretsonfire-songs-muldjord",
+        "lincity-ng-data",
+        "widelands-data",
+        "wesnoth-1.16-data",
+        "gcompris-qt-data",
     ),
 )
+PACKAGES = sorted(package for group in GROUPS for package in group)
 
 # The share of items that keep their recordings' own speed and sound.
 PLAIN_SHARE = 0.2
@@ -44,8 +73,17 @@ PLAIN_SHARE = 0.2
 # Neighbouring clips are nearly the same, so few of an item's are kept.
 CLIPS_PER_ITEM = 28
 
+# `packages` has a bit for each package in PACKAGES that the item drew from.
 ITEM = np.dtype(
-    [("recipe", "U32"), ("group", "i1"), ("is_plain", "?"), ("bandwidth_hz", "f4"), ("package", "U32"), ("name", "U48")]
+    [
+        ("recipe", "U32"),
+        ("group", "i1"),
+        ("is_plain", "?"),
+        ("bandwidth_hz", "f4"),
+        ("package", "U32"),
+        ("name", "U48"),
+        ("packages", "u8"),
+    ]
 )
 
 
@@ -65,7 +103,7 @@ class Collection:
         return slice(native.FIRST_CUE, None) if self.is_binaural else slice(native.FIRST_CUE)
 
 
-CONTENT = Collection("content", 9000, is_binaural=False, clip_frames=32)
+CONTENT = Collection("content", 12000, is_binaural=False, clip_frames=32)
 STEREO = Collection("stereo", 2400, is_binaural=True, clip_frames=48)
 
 
@@ -77,6 +115,10 @@ class Clips:
 
     def of_items(self, values):
         return np.repeat(values, CLIPS_PER_ITEM)
+
+    def drawing_on(self, package):
+        """The clips of the items that drew on the package."""
+        return self.of_items(self.items["packages"] & np.uint64(1 << PACKAGES.index(package)) != 0)
 
     def made_by(self, recipes):
         return self.of_items(np.isin(self.items["recipe"], [recipe.__name__ for recipe in recipes]))
@@ -109,7 +151,8 @@ def _make(cache, seed, collection, index):
     sources = Sources(rng, cache, GROUPS[group], is_plain)
     item = collection.maker.make(recipe, sources)
     origin = (sources.used[0].package, sources.used[0].name[-48:]) if sources.used else ("", "")
-    entry = (recipe.__name__, group, is_plain, item.bandwidth_hz, *origin)
+    packages = sum({1 << PACKAGES.index(recording.package) for recording in sources.used})
+    entry = (recipe.__name__, group, is_plain, item.bandwidth_hz, *origin, packages)
     return entry, [_analysed(collection, item, rate, rng) for rate in native.RATES]
 
 

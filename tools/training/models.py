@@ -6,6 +6,7 @@ import numpy as np
 import scipy.special
 
 import boosting
+import corpus
 import content_items as content
 import dataset
 import native
@@ -45,9 +46,9 @@ RAP = {content.rap: 1}
 ANY_SPEECH = SPEECH | SPEECH_AND_EFFECTS | SPEECH_AND_MUSIC | SPEECH_AND_FAINT_MUSIC
 
 
-def _stressed(recipes):
+def _stressed(recipes, factor=3):
     """For the false alarms that change the sound most."""
-    return {recipe: 3 * weight for recipe, weight in recipes.items()}
+    return {recipe: factor * weight for recipe, weight in recipes.items()}
 
 
 def _passes_second_stage_gate(speech, music, effects, noise):
@@ -89,9 +90,10 @@ MODELS = (
     Model(
         "music",
         MUSIC | MUSIC_AND_EFFECTS | RAP | {content.speech_over_music: 0.5},
-        SPEECH | SPEECH_AND_EFFECTS | EFFECTS | NOISE,
+        # Tonal effects, engines and machines that pass for music hold the equalizer on.
+        SPEECH | SPEECH_AND_EFFECTS | _stressed(EFFECTS | NOISE, 2),
         range(1, 419),
-        false_alarm_cost=2,
+        false_alarm_cost=3,
         sharpness=1.5,
         opening=Opening(-0.545163989, -0.242888004, (243, 8, 0.759920001, 0.361891001, 0.0211401563)),
     ),
@@ -108,7 +110,7 @@ MODELS = (
         NOISE,
         ANY_SPEECH | _stressed(MUSIC) | MUSIC_AND_EFFECTS | RAP | EVENTS,
         range(1, 403),
-        false_alarm_cost=4.5,
+        false_alarm_cost=5.5,
         sharpness=1.5,
     ),
     Model(
@@ -206,3 +208,30 @@ def fit_all_groups(cache, seed, fitted, name, rate):
         fit(model, rate, clips, labels, weights * (clips.groups != group), rng)
         for group in range(len(dataset.GROUPS) + 1)
     ]
+
+
+# Leaving one package out is judged on the items that hold nothing but that package's recordings of the model's class.
+LEFT_OUT = {"effects": (content.effects, "sfx"), "noise": (content.steady_ambience, "noise")}
+
+
+def left_out_packages(name):
+    kind = LEFT_OUT[name][1]
+    return [package for package in dataset.PACKAGES if kind in corpus.listed_globs()[package]]
+
+
+def fit_without_package(cache, seed, fitted, name, package):
+    """At the first rate, a record fitted to every item that did not draw on the package, and how it judges the items
+    that did: the number of positives of the package's own items and how many of those it detects, and the same for the
+    negatives of the items that drew on it."""
+    model, rate = BY_NAME[name], native.RATES[0]
+    clips, labels, weights = examples(cache, model, rate, fitted)
+    uses = clips.drawing_on(package)
+    rng = np.random.default_rng([seed, MODELS.index(model), rate, dataset.PACKAGES.index(package)])
+    record = fit(model, rate, clips, labels, weights * ~uses, rng)
+    rows = np.flatnonzero(uses & (weights > 0))
+    is_detected = records.log_odds(record, clips.values, rows) > 0
+    recipe = LEFT_OUT[name][0]
+    own = (clips.made_by([recipe]) & clips.of_items(clips.items["package"] == package))[rows]
+    positives, negatives = own & labels[rows], ~labels[rows]
+    counts = (positives, is_detected & positives, negatives, is_detected & negatives)
+    return [int(count.sum()) for count in counts]

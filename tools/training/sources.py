@@ -1,6 +1,7 @@
 """Draws loops of talk, music, effects and background from a group of packages, at an rms of 1."""
 
 import collections
+import functools
 import re
 
 import numpy as np
@@ -15,7 +16,42 @@ from sound import FRAMES, STEP, gain, log_uniform, pick
 # among the effects.
 MISFILED = re.compile(
     r"wind_ambient|colobot/music/music0(0.|10|11)|ingame/construction|worker_(ack|select)|ThouArtDefeated"
+    # Voices, jingles, music and speech that share a folder with effects, and a file of silence.
+    r"|pingus/data/sounds/(letsgo|ohno|yipee|goodidea)|freedesktop/stereo/audio-(channel|test)"
+    r"|supertuxkart/.*/(gnu_flute|gp_end|race_finish|race_finish_victory|track_intro|sara_airport_pa|WilhelmScream"
+    r"|ugh|wee|intro2|nolok_speech|Battle_Theme_1|Gran_Paradiso.*|beneath_the_rabbit_hole)\.ogg"
+    r"|supertux2/sounds/(welldone|excellent)|openarena/baseoa/sound/(misc/(nightmare|silence)|player/talk"
+    r"|world/1shot_greg)|warzone2100/audio/sfx/misc/(help|silence)|naev/dat/snd/sounds/compression"
+    r"|wav/misc/(scream|fight4life|text\.wav|play\.wav)|ambience/wakawaka"
+    r"|ballcatch/resource/(youcannot|tuxok)|chronos/resource/sound/|morse_code/resource/silence|LRLaPause"
+    r"|explore_world_music/|activities/instruments/|activities/melody/|memory-sound/resource/guitar_"
 )
+
+# Background in folders that hold effects too: it counts as ambience and not as an effect. Engines that run steadily,
+# machines at work, crowds, rain, water, fire, wind and hum.
+AMBIENT = re.compile(
+    r"opensfx/\d+-(wind|heavy-wind|applause)\.wav|frozen-bubble/snd/applause|trigger-rally/sounds/(wind|engine)\.wav"
+    r"|torcs/data/sound/(?!crash|boom|backfire|gear|axle|out_of_road|skid|bottom|locked|clkdtmb)[^/]*\.wav"
+    r"|lincity-ng/sounds/(?!Build|Raze|Click|Window|RocketTakeoff|RocketExplosion|Substation|PowerLine)[^/]*\.wav"
+    r"|dink/Sound/fire\.wav|supertux2/sounds/(rain|waterfall|lava)\.wav"
+    r"|supertuxkart/.*/(river_loop|waterfall_loop_2|rain|static-radio|lenautile_restaurant|spaceship|spaceship_engine"
+    r"|spaceship_engine_short|engine_large|engine_small|machine_sound|airplane_jetEngine|tractor_beam|steamLocomotive"
+    r"|sheep|exotic-birds|exotic-birds_2|goal_scored)\.ogg"
+    r"|widelands/data/sound/(animals/|barbarians/taverns/|empire/taverns/|atlanteans/saw/benchsaw|atlanteans/cutting/"
+    r"|barbarians/weaver|mill/weaving)|naev/dat/snd/sounds/(engine\.wav|afterburner\.wav|hyperspace_engine\.ogg)"
+    r"|openarena/baseoa/sound/world/(?!tele|jumppad|portal|clack|suck|growl|electro|monitor)"
+)
+
+# The packages whose globs for ambience take in their effects too, and that AMBIENT sorts. Elsewhere, what the globs for
+# ambience take in is ambience.
+SORTED_BY_NAME = {
+    "torcs-data",
+    "lincity-ng-data",
+    "supertuxkart-data",
+    "widelands-data",
+    "naev-data",
+    "openarena-data",
+}
 
 # Whole sentences are what the models will hear; the other packages hold single words or letters.
 SENTENCE_PACKAGES = re.compile("fillets|asterisk|freedroid")
@@ -32,6 +68,27 @@ EMPHASIS = {
 # Where a file name tells who speaks; otherwise each folder is one voice.
 VOICE_PATTERNS = [r"_desc(.*)\.ogg", r"/cs/.*?-([mv])-", r"/voice/(\w+/civ/civ_[a-z]+)", r"/klettres/(\w+)/", r"(.*)/"]
 FEWEST_FILES_OF_A_VOICE = 3
+
+
+def _is_ambience(package, name):
+    globs = corpus.listed_globs()[package].get("noise", [])
+    is_sorted = package not in SORTED_BY_NAME or AMBIENT.search(name)
+    return bool(globs and corpus.matcher(globs)(name) and is_sorted)
+
+
+def _is_listed(recording, kind):
+    """Whether a recording that a glob of the kind takes in is of that kind. What is ambience is not an effect."""
+    if MISFILED.search(recording.name):
+        return False
+    if kind in ("sfx", "noise"):
+        return _is_ambience(recording.package, recording.name) == (kind == "noise")
+    return True
+
+
+@functools.cache
+def listed_recordings(cache, package, kind):
+    """The recordings of one package that are of the kind."""
+    return [recording for recording in corpus.recordings(cache, package, kind) if _is_listed(recording, kind)]
 
 
 def _voice_of(recording):
@@ -65,13 +122,11 @@ class Sources:
 
     def _recordings(self, kind):
         """Those of one package. Big packages are drawn more often, but far less than in proportion."""
-        listed = corpus.listed_globs()
-        shelves = [
-            corpus.recordings(self._cache, package, kind) for package in self._packages if kind in listed[package]
-        ]
+        packages = [package for package in self._packages if kind in corpus.listed_globs()[package]]
+        shelves = [shelf for package in packages if (shelf := listed_recordings(self._cache, package, kind))]
         weights = [np.sqrt(sum(recording.seconds for recording in shelf)) for shelf in shelves]
         weights = np.multiply(weights, [EMPHASIS.get(shelf[0].package, 1) for shelf in shelves])
-        return [recording for recording in pick(self.rng, shelves, weights) if not MISFILED.search(recording.name)]
+        return pick(self.rng, shelves, weights)
 
     def _one_of(self, recordings, weights=None):
         self.used.append(pick(self.rng, recordings, weights))

@@ -64,7 +64,15 @@ def fit(cache, pool):
 def measure(cache, pool):
     fitted = pickle.loads(_records_file(cache).read_bytes())
     verdicts = _for_each(pool, functools.partial(report.judge, cache, fitted), models.MODELS)
-    report.write(verdicts, pool.map(functools.partial(trials.run, cache, SEED, fitted), range(TRIALS)))
+    results = pool.map(functools.partial(trials.run, cache, SEED, fitted), range(TRIALS))
+    items = trials.whole_items(cache, SEED)
+    steered = pool.map(functools.partial(trials.run_whole_item, cache, SEED, fitted), items, 1)
+    refit = functools.partial(models.fit_without_package, cache, SEED, fitted)
+    left_out = {}
+    for name in models.LEFT_OUT:
+        packages = models.left_out_packages(name)
+        left_out[name] = dict(zip(packages, pool.starmap(refit, [(name, package) for package in packages], 1)))
+    report.write(cache, verdicts, results, list(zip(items, steered)), left_out)
 
 
 def probe(_cache, pool):

@@ -9,7 +9,7 @@ import models
 import native
 import sound
 import stereo_items
-from sources import Sources
+from sources import Sources, listed_recordings
 
 LEVELS_DB = (-40, -15)
 MEASURED_S = (15, 20)
@@ -85,3 +85,66 @@ def run(cache, seed, fitted, index):
         for kind, loop in spatial.items():
             results["virtualizer", kind, rate] = player.least_virtualizer_amount(loop, rate)
     return results
+
+
+# Whole recordings of the held-out packages, as a player would meet them: each one at a level for each rate, and looped
+# for as long as the steering takes to settle.
+ITEM_LEVELS_DB = {48000: -20, 44100: -38, 32000: -28}
+ITEM_S = MEASURED_S[1]
+ITEMS_PER_SHELF = 40
+SHORTEST_ITEM_S = 0.2
+# Words and effects come one after another, with a pause; music and ambience run on.
+PAUSE_S = {"speech": 0.3, "effects": 0.3}
+KINDS = {"speech": "speech", "music": "music", "sfx": "effects", "noise": "ambience"}
+LEVELLER, EQUALIZER = 0, 1
+
+
+def is_steered_right(kind, metadata):
+    """The rule for each kind of item, on the settled leveller, equalizer and speech weights."""
+    leveller, equalizer, speech = metadata[LEVELLER], metadata[EQUALIZER], metadata[SPEECH]
+    return {
+        "speech": speech > 0.6 and equalizer < 0.3,
+        "music": speech < 0.25 and equalizer > 0.55,
+        "effects": speech < 0.3 and equalizer < 0.4 and leveller > 0.6,
+        "eventful ambience": speech < 0.3 and equalizer < 0.4 and leveller > 0.6,
+        "ambience": speech < 0.25 and equalizer < 0.4 and leveller < 0.6,
+    }[kind]
+
+
+def whole_items(cache, seed):
+    """(group, package, corpus kind, recording number) of a fixed sample of each package's recordings of each kind."""
+    items = []
+    for group, packages in enumerate(dataset.GROUPS):
+        for package in packages:
+            for kind in corpus.listed_globs()[package]:
+                recordings = listed_recordings(cache, package, kind)
+                long_enough = [n for n, recording in enumerate(recordings) if recording.seconds >= SHORTEST_ITEM_S]
+                rng = np.random.default_rng([seed, dataset.PACKAGES.index(package), list(KINDS).index(kind)])
+                chosen = rng.permutation(long_enough)[:ITEMS_PER_SHELF]
+                items += [(group, package, kind, int(number)) for number in sorted(chosen)]
+    return items
+
+
+def _looped(recording, kind):
+    signal = sound.mono(recording.read())
+    heard = np.flatnonzero(np.abs(signal) > 1e-3 * np.abs(signal).max())
+    signal = signal[heard[0] : heard[-1] + 1]
+    pause = np.zeros(int(PAUSE_S.get(kind, 0) * corpus.RATE), np.float32)
+    return sound.fitted(np.concatenate([signal, pause]), ITEM_S * corpus.RATE)
+
+
+def run_whole_item(cache, seed, fitted, item):
+    """The kind that the item is judged as, and its settled (leveller, equalizer, speech) at each rate."""
+    group, package, kind, number = item
+    recording = listed_recordings(cache, package, kind)[number]
+    kind = KINDS[kind]
+    loop = _looped(recording, kind)
+    if kind == "ambience" and not sound.is_steady(loop):
+        kind = "eventful ambience"
+    rng = np.random.default_rng([seed, dataset.PACKAGES.index(package), number, 2])
+    player = _Player(fitted, group, rng)
+    settled = {}
+    for rate, level_db in ITEM_LEVELS_DB.items():
+        seconds, metadata = player.metadata([loop], rate, level_db, content=True)
+        settled[rate] = metadata[(seconds > MEASURED_S[0]) & (seconds <= MEASURED_S[1])].mean(axis=0)[:3]
+    return kind, settled
