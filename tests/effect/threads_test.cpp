@@ -39,6 +39,15 @@ class Threads : public WrapperTest {
 protected:
     Threads() { set_log_level(0); }
 
+    // Plays buffers of 200 frames through the effect on a thread of its own; a buffer may meet a reconfiguration.
+    Repeater play_beside(host::LoadedEffect& effect) {
+        return Repeater([this, &effect] {
+            const int32_t status = effect.process(input.data(), output.data(), 200);
+            EXPECT_TRUE(status == 0 || status == -ENOSYS) << status;
+            EXPECT_TRUE(is_finite(output));
+        });
+    }
+
     // Room for any layout of these tests.
     Signal input = white_noise(8 * 200, -20, 1);
     Signal output = Signal(8 * 200);
@@ -47,11 +56,7 @@ protected:
 TEST_F(Threads, ReconfiguringCostsBuffersButNothingWorse) {
     host::LoadedEffect effect;
     start(effect);
-    const Repeater audio([&] {
-        const int32_t status = effect.process(input.data(), output.data(), 200);
-        EXPECT_TRUE(status == 0 || status == -ENOSYS) << status;
-        EXPECT_TRUE(is_finite(output));
-    });
+    const Repeater audio = play_beside(effect);
     const std::function<int32_t()> commands[] = {
         [&] { return effect.command(EFFECT_CMD_INIT); },
         [&] { return effect.configure(float_config(96000, k71, k51)); },
@@ -72,10 +77,7 @@ TEST_F(Threads, ReconfiguringCostsBuffersButNothingWorse) {
 TEST_F(Threads, AServiceThatDiesAndReturnsIsTakenUpBesideProcessing) {
     host::LoadedEffect effect;
     start(effect);
-    const Repeater audio([&] {
-        const int32_t status = effect.process(input.data(), output.data(), 200);
-        EXPECT_TRUE(status == 0 || status == -ENOSYS) << status;
-    });
+    const Repeater audio = play_beside(effect);
     service->die();
     const auto await_poll = [&] {
         for (int step = 0; step <= 100; ++step) audio.await_step();
