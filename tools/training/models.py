@@ -110,7 +110,7 @@ MODELS = (
         NOISE,
         ANY_SPEECH | _stressed(MUSIC) | MUSIC_AND_EFFECTS | RAP | EVENTS,
         range(1, 403),
-        false_alarm_cost=5.5,
+        false_alarm_cost=8,
         sharpness=1.5,
     ),
     Model(
@@ -127,7 +127,7 @@ MODELS = (
         BINAURAL,
         ORDINARY_STEREO | _stressed({stereo.mixed_stereo: 1}),
         range(199),
-        false_alarm_cost=6,
+        false_alarm_cost=9,
         sharpness=1.5,
         collection=dataset.STEREO,
         opening=Opening(-0.529753506, 0.239327997, (97, 5, 0.822411716, 0.514060020, 0.0161718447)),

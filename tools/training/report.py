@@ -2,15 +2,16 @@
 
 import collections
 import dataclasses
+import textwrap
 
 import numpy as np
 
 import content_items as content
+import corpus
 import dataset
 import models
 import native
 import stereo_items as stereo
-import corpus
 import trials
 from sources import listed_recordings
 
@@ -182,29 +183,91 @@ def _timing_table(results):
 
 
 STEERING_GOAL = 95
-ITEM_KINDS = ("speech", "music", "effects", "ambience", "eventful ambience")
+# Rows of the whole-item table: the kinds of item that each takes in, and the rule that judges them. Only the first
+# four have a goal. The models are taught eventful ambience as an effect, and the last row judges it so.
+ITEM_ROWS = {
+    "speech": (("speech",), "speech"),
+    "music": (("music",), "music"),
+    "effects": (("effects",), "effects"),
+    "ambience": (("steady ambience", "eventful ambience"), "ambience"),
+    "steady ambience": (("steady ambience",), "ambience"),
+    "eventful ambience": (("eventful ambience",), "ambience"),
+    "eventful ambience by the rule for effects": (("eventful ambience",), "effects"),
+}
+GOAL_ROWS = ("speech", "music", "effects", "ambience")
+# The package that fails most is named among those with at least this many items, since one item says little.
+FEWEST_ITEMS_FOR_WORST = 5
+
+
+def _rules_text():
+    def rule(kind):
+        terms = [f"{weight} {relation} {limit}" for weight, relation, limit in trials.STEERING_RULES[kind]]
+        return " and ".join([", ".join(terms[:-1]), terms[-1]])
+
+    return "; ".join(f"{rule(kind)} for {kind}" for kind in trials.STEERING_RULES)
+
+
+def _levels_text():
+    return ", ".join(f"{level_db} dBFS at {rate / 1000:g} kHz" for rate, level_db in trials.ITEM_LEVELS_DB.items())
+
+
+def _paragraph(text):
+    return textwrap.fill(" ".join(text.split()), width=120)
+
+
+def _opening_text():
+    return _paragraph(
+        f"""The packages fall into {len(dataset.GROUPS)} groups, and each group is judged by records that were fitted
+without it. The library's records are fitted in the same way to all groups. Figures are given for 48 / 44.1 / 32 kHz,
+and those in **bold** miss their goal. [training.md](training.md) explains the method."""
+    )
+
+
+def _core_text(trial_count):
+    return _paragraph(
+        f"""The metadata of `tav_gmx_process` over seconds {trials.MEASURED_S[0]} to {trials.MEASURED_S[1]}, as the mean
+of {trial_count} plain items of each kind."""
+    )
+
+
+def _whole_items_text():
+    return _paragraph(
+        f"""Whole recordings of the held-out packages, up to {trials.ITEMS_PER_SHELF} of each package and kind,
+with leading and trailing silence cut and looped (words and effects with a pause of {trials.PAUSE_S["speech"]} s)
+for {trials.ITEM_S} s, through `tav_gmx_process` at {_levels_text()}. An item is steered right when the mean metadata
+of seconds {trials.MEASURED_S[0]} to {trials.MEASURED_S[1]} meet the rule of its kind, on the leveller, equalizer and
+speech weights: {_rules_text()}. Ambience is steady or eventful by how much its level jumps; the models are taught
+eventful ambience as an effect, and the last row judges it by that rule instead."""
+    )
 
 
 def _steering_tables(steered):
-    """The share of whole items steered right, for each kind, and by package."""
-    right = collections.defaultdict(list)
+    """The share of whole items steered right, for each row, and by package for the rows with a goal."""
+    verdicts = collections.defaultdict(list)
     for (_group, package, _kind, _number), (kind, settled) in steered:
-        right[kind, package].append([trials.is_steered_right(kind, settled[rate]) for rate in native.RATES])
+        for row, (kinds, rule) in ITEM_ROWS.items():
+            if kind in kinds:
+                verdicts[row, package].append([trials.is_steered_right(rule, settled[rate]) for rate in native.RATES])
+
+    def shares(these, goal):
+        return " / ".join(_figure(share, goal, 0) for share in 100 * np.mean(these, axis=0))
+
     rows, package_rows = [], []
-    for kind in ITEM_KINDS:
-        every = [verdict for (each, _), verdicts in right.items() if each == kind for verdict in verdicts]
-        if not every:
+    for row in ITEM_ROWS:
+        goal = f">= {STEERING_GOAL}" if row in GOAL_ROWS else None
+        mine = {package: these for (each, package), these in sorted(verdicts.items()) if each == row}
+        if not mine:
             continue
-        goal = f">= {STEERING_GOAL}" if kind != "eventful ambience" else None
-        shares = 100 * np.mean(every, axis=0)
-        rows.append([kind, str(len(every)), goal or "", " / ".join(_figure(share, goal, 0) for share in shares)])
-        for (each, package), verdicts in sorted(right.items()):
-            if each == kind:
-                shares = 100 * np.mean(verdicts, axis=0)
-                shares = " / ".join(_figure(share, goal, 0) for share in shares)
-                package_rows.append([kind, package, str(len(verdicts)), shares])
+        every = [verdict for these in mine.values() for verdict in these]
+        worst = ""
+        if goal:
+            package_rows += [[row, package, str(len(these)), shares(these, goal)] for package, these in mine.items()]
+            counted = [package for package, these in mine.items() if len(these) >= FEWEST_ITEMS_FOR_WORST]
+            package = min(counted, key=lambda package: np.mean(mine[package]))
+            worst = f"{package} ({shares(mine[package], None)})"
+        rows.append([row, str(len(every)), goal or "", shares(every, goal), worst])
     return (
-        _table(["kind", "items", "goal", "% steered right"], rows),
+        _table(["kind", "items", "goal", "% steered right", f"worst of {FEWEST_ITEMS_FOR_WORST} items or more"], rows),
         _table(["kind", "package", "items", "% steered right"], package_rows),
     )
 
@@ -216,12 +279,15 @@ def _left_out_table(left_out):
         detected = 100 * totals[1] / max(totals[0], 1)
         alarms = 100 * totals[3] / totals[2] if totals[2] else np.nan
         worst = min((counts[1] / counts[0], package) for package, counts in by_package.items() if counts[0])
+        # A package whose recordings of the class all went elsewhere (eventful ambience is no noise) still lends its
+        # false alarms to the totals, but is not counted as one with the class.
+        with_class = sum(1 for counts in by_package.values() if counts[0])
         balanced = (detected + 100 - (0 if np.isnan(alarms) else alarms)) / 2
         goal = f">= {ACCURACY_GOALS.get(name, OTHER_ACCURACY_GOAL)}"
         rows.append(
             [
                 _words(name),
-                str(len(by_package)),
+                str(with_class),
                 _figure(detected),
                 _figure(alarms),
                 goal,
@@ -230,9 +296,10 @@ def _left_out_table(left_out):
             ]
         )
     package_rows = [
-        [_words(name), package, str(counts[0]), _figure(100 * counts[1] / counts[0], digits=0) if counts[0] else ""]
+        [_words(name), package, str(counts[0]), _figure(100 * counts[1] / counts[0], digits=0)]
         for name, by_package in left_out.items()
         for package, counts in by_package.items()
+        if counts[0]
     ]
     return (
         _table(
@@ -264,9 +331,7 @@ def write(cache, verdicts, results, steered, left_out):
         f"""<!-- Generated by tools/training/train.py; do not edit. -->
 # How well the classifier's models do
 
-The packages fall into {len(dataset.GROUPS)} groups, and each group is judged by records that were fitted without it. The library's records
-are fitted in the same way to all groups. Figures are given for 48 / 44.1 / 32 kHz, and those in **bold** miss their
-goal. [training.md](training.md) explains the method.
+{_opening_text()}
 
 ## The corpus
 
@@ -282,7 +347,7 @@ and synthetic sound. The second stage and the refinement are judged on the clips
 
 ## Through the core
 
-The metadata of `tav_gmx_process` over seconds {trials.MEASURED_S[0]} to {trials.MEASURED_S[1]}, as the mean of {len(results)} plain items of each kind.
+{_core_text(len(results))}
 
 {_metadata_table(results)}
 
@@ -304,13 +369,7 @@ The share of clips with a probability above 0.5, in percent, plain and degraded 
 
 ## Whole items through the core
 
-Whole recordings of the held-out packages, up to {trials.ITEMS_PER_SHELF} of each package and kind, with leading and trailing silence cut
-and looped (words and effects with a pause of {trials.PAUSE_S["speech"]} s) for {trials.ITEM_S} s, through `tav_gmx_process` at -20 dBFS at 48 kHz, -38 at 44.1 kHz and
--28 at 32 kHz. An item is steered right when the mean metadata of seconds {trials.MEASURED_S[0]} to {trials.MEASURED_S[1]} meet the rule of its kind,
-on the leveller, equalizer and speech weights: speech > 0.6 and equalizer < 0.3 for speech; speech < 0.25 and
-equalizer > 0.55 for music; speech < 0.3, equalizer < 0.4 and leveller > 0.6 for effects; speech < 0.25,
-equalizer < 0.4 and leveller < 0.6 for ambience. Ambience whose level jumps is judged as an effect, as the models are
-taught.
+{_whole_items_text()}
 
 {steering[0]}
 
@@ -318,11 +377,12 @@ taught.
 
 ## Leaving one package out
 
-At 48 kHz, the effects and noise models are fitted again, once for each package with recordings of their class, to
-every item that did not draw on that package, with the same trainer and settings. Each such record judges the clips of
-the items that drew on its package: the positives are those of the package's own effects or steady ambience items, the
-false alarms those of its other items that the model must reject. The balanced accuracy is over all packages' clips
-together.
+At 48 kHz, the effects and noise models are fitted again, once for each package that lists recordings of their class,
+to every item that did not draw on that package, with the same trainer and settings. Each such record judges the clips
+of the items that drew on its package: the positives are those of the package's own effects or steady ambience items,
+the false alarms those of its other items that the model must reject. The balanced accuracy is over all packages' clips
+together. A package whose ambience is all eventful has no positives for the noise model; it is not counted, but lends
+its false alarms to the totals.
 
 {left[0]}
 

@@ -27,6 +27,9 @@ MISFILED = re.compile(
     r"|explore_world_music/|activities/instruments/|activities/melody/|memory-sound/resource/guitar_"
 )
 
+# Files that their package's copyright file names nowhere, so that their licence is not known.
+UNCOVERED = re.compile(r"freedesktop/stereo/dialog-warning\.oga")
+
 # Background in folders that hold effects too: it counts as ambience and not as an effect. Engines that run steadily,
 # machines at work, crowds, rain, water, fire, wind and hum.
 AMBIENT = re.compile(
@@ -78,7 +81,7 @@ def _is_ambience(package, name):
 
 def _is_listed(recording, kind):
     """Whether a recording that a glob of the kind takes in is of that kind. What is ambience is not an effect."""
-    if MISFILED.search(recording.name):
+    if MISFILED.search(recording.name) or UNCOVERED.search(recording.name):
         return False
     if kind in ("sfx", "noise"):
         return _is_ambience(recording.package, recording.name) == (kind == "noise")

@@ -1,5 +1,7 @@
 """Plays held-out sound through the whole core, with the records that have not heard it, and reads the metadata."""
 
+import operator
+
 import numpy as np
 
 import content_items
@@ -99,16 +101,22 @@ KINDS = {"speech": "speech", "music": "music", "sfx": "effects", "noise": "ambie
 LEVELLER, EQUALIZER = 0, 1
 
 
-def is_steered_right(kind, metadata):
-    """The rule for each kind of item, on the settled leveller, equalizer and speech weights."""
-    leveller, equalizer, speech = metadata[LEVELLER], metadata[EQUALIZER], metadata[SPEECH]
-    return {
-        "speech": speech > 0.6 and equalizer < 0.3,
-        "music": speech < 0.25 and equalizer > 0.55,
-        "effects": speech < 0.3 and equalizer < 0.4 and leveller > 0.6,
-        "eventful ambience": speech < 0.3 and equalizer < 0.4 and leveller > 0.6,
-        "ambience": speech < 0.25 and equalizer < 0.4 and leveller < 0.6,
-    }[kind]
+# The rule for each kind of item, on the settled leveller, equalizer and speech weights: (weight, relation, limit).
+STEERING_RULES = {
+    "speech": (("speech", ">", 0.6), ("equalizer", "<", 0.3)),
+    "music": (("speech", "<", 0.25), ("equalizer", ">", 0.55)),
+    "effects": (("speech", "<", 0.3), ("equalizer", "<", 0.4), ("leveller", ">", 0.6)),
+    "ambience": (("speech", "<", 0.25), ("equalizer", "<", 0.4), ("leveller", "<", 0.6)),
+}
+_WEIGHTS = {"leveller": LEVELLER, "equalizer": EQUALIZER, "speech": SPEECH}
+
+
+def is_steered_right(rule, metadata):
+    """Whether settled (leveller, equalizer, speech) weights meet the rule of a kind of item."""
+    compare = {">": operator.gt, "<": operator.lt}
+    return all(
+        compare[relation](metadata[_WEIGHTS[weight]], limit) for weight, relation, limit in STEERING_RULES[rule]
+    )
 
 
 def whole_items(cache, seed):
@@ -139,8 +147,8 @@ def run_whole_item(cache, seed, fitted, item):
     recording = listed_recordings(cache, package, kind)[number]
     kind = KINDS[kind]
     loop = _looped(recording, kind)
-    if kind == "ambience" and not sound.is_steady(loop):
-        kind = "eventful ambience"
+    if kind == "ambience":
+        kind = "steady ambience" if sound.is_steady(loop) else "eventful ambience"
     rng = np.random.default_rng([seed, dataset.PACKAGES.index(package), number, 2])
     player = _Player(fitted, group, rng)
     settled = {}
