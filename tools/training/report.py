@@ -310,12 +310,9 @@ def _left_out_table(left_out):
     )
 
 
-CORPUS_KINDS = {"speech": "speech", "music": "music", "sfx": "effects", "noise": "ambience"}
-
-
 def _corpus_table(cache):
     rows = []
-    for kind, words in CORPUS_KINDS.items():
+    for kind, words in trials.KINDS.items():
         listed = [package for package in dataset.PACKAGES if kind in corpus.listed_globs()[package]]
         shelves = [shelf for package in listed if (shelf := listed_recordings(cache, package, kind))]
         minutes = sum(recording.seconds for shelf in shelves for recording in shelf) / 60
