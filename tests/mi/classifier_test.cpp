@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "mi/analyser.h"
 
@@ -28,15 +30,48 @@ TEST(MiModel, IsALogisticOfRamps) {
     EXPECT_NEAR(evaluate(model, nullptr).probability, logistic(-0.54312 / 4), 1e-6);
 }
 
-TEST(MiModel, RecordsStayWithinTheirVectors) {
+TEST(MiModel, RecordsReadOnlyTheFeaturesOfTheirModel) {
+    // The first stage must not read the probabilities that it leaves for the second, nor the second its own slot's
+    // last value; the cues count from their own start.
+    constexpr std::array<std::pair<uint16_t, uint16_t>, kModels> kFeatures = {
+        {{1, 418}, {1, 418}, {1, 417}, {1, 402}, {1, 422}, {0, 198}, {1, 483}}};
     for (uint32_t model = 0; model < kModels; ++model) {
+        SCOPED_TRACE(model);
         for (const auto& record : std::span(TAV_GMX_PVT_p_adaboost_hcqmf_model_tab[model], kRates)) {
-            ASSERT_LE(record.stump_count, std::size(record.stumps));
-            for (const auto& stump : std::span(record.stumps, record.stump_count)) {
-                EXPECT_LT(stump.feature, model == kBinauralModel ? kCueSlot.size : kCueSlot.first);
+            EXPECT_EQ(record.stump_count, std::size(record.stumps));
+            EXPECT_GE(record.scale, -0.565f);
+            EXPECT_LE(record.scale, -0.509f);
+            for (const auto& stump : std::span(record.stumps, std::min<size_t>(record.stump_count, 500))) {
+                EXPECT_GE(stump.feature, kFeatures[model].first);
+                EXPECT_LE(stump.feature, kFeatures[model].second);
                 EXPECT_LE(stump.shift, 11);
             }
         }
+    }
+}
+
+TEST(MiModel, FourRecordsAt48kHzOpenAsTheLibraryAlwaysHas) {
+    struct Opening {
+        Model model;
+        tav_gmx_pvt_adaboost_model start;
+    };
+    for (const Opening& opening : {
+             Opening{kSpeechModel,
+                     {500, -0.515375495f, 0.302047998f, {{390, 7, 0.670133531f, 0.632933021f, 0.00726539083f}}}},
+             Opening{kMusicModel,
+                     {500, -0.545163989f, -0.242888004f, {{243, 8, 0.759920001f, 0.361891001f, 0.0211401563f}}}},
+             Opening{kBinauralModel,
+                     {500, -0.529753506f, 0.239327997f, {{97, 5, 0.822411716f, 0.514060020f, 0.0161718447f}}}},
+             Opening{kRefinementModel,
+                     {500, -0.522354007f, 0.543120027f, {{460, 11, -0.397340030f, 0.837194979f, 0.169054002f}}}},
+         }) {
+        SCOPED_TRACE(opening.model);
+        const tav_gmx_pvt_adaboost_model& record = TAV_GMX_PVT_p_adaboost_hcqmf_model_tab[opening.model][0];
+        const tav_gmx_pvt_adaboost_stump &stump = record.stumps[0], &expected = opening.start.stumps[0];
+        EXPECT_EQ(record.scale, opening.start.scale);
+        EXPECT_EQ(record.bias, opening.start.bias);
+        EXPECT_EQ(std::tie(stump.feature, stump.shift, stump.slope, stump.weight, stump.threshold),
+                  std::tie(expected.feature, expected.shift, expected.slope, expected.weight, expected.threshold));
     }
 }
 
