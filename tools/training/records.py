@@ -1,7 +1,7 @@
 """Between fitted ramps and the library's records (src/mi/classifier/model.h).
 
-A record's log odds are -4 scale sum(weight ramp) - bias / 8, and a stump's ramp is complete 2^(shift - 17) / |slope|
-from its threshold.
+A record's log odds are -4 scale sum(weight ramp) - bias / 8 (bias / 4 for the one bias that the library doubles), and
+a stump's ramp is complete 2^(shift - 17) / |slope| from its threshold.
 """
 
 import dataclasses
