@@ -14,6 +14,11 @@ SURROUND_CHANNELS = 6
 CENTRE = 2
 FULL_BANDWIDTH_HZ = 24000
 
+# Games repeat some sounds as they are: a voice line for every order, an alarm, a loop, steps. These are the shares of
+# talk and of recorded effects scenes that do.
+REPEATED_LINE_SHARE = 0.2
+REPEATED_EFFECT_SHARE = 0.3
+
 
 @dataclasses.dataclass
 class Scene:
@@ -48,7 +53,7 @@ def _over(sources, front, behind, lowest_db, highest_db):
 
 
 def speech(sources):
-    talk = sources.talk()
+    talk = sources.talk(repeats_a_line=sources.rng.random() < REPEATED_LINE_SHARE)
     if sources.rng.random() < 0.08:
         talk = talk + sound.at_level(sources.talk(), sources.rng.uniform(-15, -3))
     return Scene(talk)
@@ -116,7 +121,8 @@ def rap(sources):
 
 
 def effects(sources, synthetic=False):
-    scene = sources.effects(synthetic)
+    is_repeated = not synthetic and sources.rng.random() < REPEATED_EFFECT_SHARE
+    scene = sources.repeated_effect() if is_repeated else sources.effects(synthetic)
     return _over(sources, scene, _background(sources), 8, 30) if sources.rng.random() < 0.4 else Scene(scene)
 
 

@@ -145,18 +145,21 @@ class Sources:
         voices = [files for files in voices.values() if len(files) >= FEWEST_FILES_OF_A_VOICE]
         return pick(self.rng, voices, [np.sqrt(len(files)) for files in voices])
 
-    def talk(self, slowness=1):
-        """One voice. Words that were recorded singly are run together and hurried, like words in a sentence."""
+    def talk(self, slowness=1, repeats_a_line=False):
+        """One voice. Words that were recorded singly are run together and hurried, like words in a sentence. A line
+        that repeats is said again and again, as by a unit that answers every order."""
         rng, voice = self.rng, self._voice()
         has_sentences = SENTENCE_PACKAGES.match(voice[0].package)
         speed = self._speed(0.16)
         pace = 1 if self.is_plain else log_uniform(rng, *((0.8, 1.35) if has_sentences else (0.95, 1.8)))
         pace /= slowness
-        pause_s = log_uniform(rng, 0.05, 0.4) if has_sentences else log_uniform(rng, 0.01, 0.2)
+        pause_s = log_uniform(rng, 0.05, 0.4) if has_sentences or repeats_a_line else log_uniform(rng, 0.01, 0.2)
         chain, start = np.zeros(int(1.1 * FRAMES * pace), np.float32), 0
         weights = [min(recording.seconds, 15) for recording in voice]
+        phrase = None
         while start < len(chain):
-            phrase = _trimmed(sound.mono(_excerpt(rng, self._one_of(voice, weights), FRAMES)), -32)
+            if phrase is None or not repeats_a_line:
+                phrase = _trimmed(sound.mono(_excerpt(rng, self._one_of(voice, weights), FRAMES)), -32)
             sound.add_at(chain, sound.at_level(_faded(phrase), rng.normal(0, 2)), start)
             start += max(STEP, len(phrase) - 2 * STEP) + int(rng.exponential(pause_s) * RATE)
         if pace != 1:
@@ -187,6 +190,17 @@ class Sources:
     def _recorded_effect(self, recordings):
         effect = _trimmed(sound.mono(_excerpt(self.rng, self._one_of(recordings), 4 * RATE)), -40)
         return sound.at_speed(effect, self._speed(0.3))
+
+    def repeated_effect(self):
+        """One recording that a game plays again and again, as an alarm, a loop or steps."""
+        rng = self.rng
+        effect = sound.at_level(self._recorded_effect(self._recordings("sfx")))
+        placed = sound.panned(effect, rng.uniform(-0.8, 0.8))
+        scene, start, pause = np.zeros((2, FRAMES), np.float32), 0, int(log_uniform(rng, 0.02, 1) * RATE)
+        while start < FRAMES:
+            sound.add_at(scene, placed, start)
+            start += len(effect) + pause
+        return sound.at_level(scene)
 
     def effects(self, synthetic=False):
         """A scene of events: a few sounds that repeat, like steps and shots, or many different ones."""
