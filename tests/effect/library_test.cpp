@@ -658,6 +658,39 @@ TEST_F(Poll, AServiceThatDiesWhileItIsConnectedIsSoughtAgain) {
     }
 }
 
+TEST_F(Poll, AnIncompleteFirstAnswerIsAskedForAgainAtTheNextBuffer) {
+    service->setValue("AGSG", -40 * 16);
+    const effect_config_s config = host::make_config(48000, kFloat, kStereo, kStereo, 480);
+    // With the regular poll at the first buffer of each hundred.
+    const Signal first = white_noise(2 * 3 * 480, -20, 7), rest = white_noise(2 * 97 * 480, -20, 8);
+    // After the effect's delay, so that what was played before the answer has come out.
+    const auto level_of_rest = [&](LoadedEffect& effect) {
+        return rms_db(Samples(play(effect, rest, 2, 2, {480})).subspan(2 * 2 * 480));
+    };
+    LoadedEffect reference;
+    start(reference, config);
+    play(reference, first, 2, 2, {480});
+    const double turned_down = level_of_rest(reference);
+
+    service->edit([](auto& state) {
+        state.values.erase(serviceKey("AGSG"));
+        state.valueQueries = 0;
+    });
+    LoadedEffect effect;
+    start(effect, config);
+    set_log_level(0);
+    take_log();
+    play(effect, first, 2, 2, {480});
+    EXPECT_EQ(service->state().valueQueries, 3);
+    EXPECT_EQ(take_log(),
+              Lines{"E VmrGameEffectContext: configTavParams: Couldn't get all parameters from Velmar service"});
+    service->setValue("AGSG", -40 * 16);
+    EXPECT_LE(level_of_rest(effect), turned_down + 1);
+    EXPECT_EQ(service->state().valueQueries, 4);
+    play_frames(effect, 1);
+    EXPECT_EQ(service->state().valueQueries, 5);
+}
+
 TEST_F(Poll, ReleaseUnregistersAndALateDeathNoticeFindsNoContext) {
     standin::LocalService::State linked;
     {
