@@ -281,14 +281,27 @@ TEST_F(CoreAdapter, EachHarmonicBassParameterReachesOnlyItsOwnPath) {
     }
 }
 
-TEST_F(CoreAdapter, DownmixCoefficientsActUntilTheCoreIsReplaced) {
+TEST_F(CoreAdapter, DownmixCoefficientsReachEveryNewCore) {
     Signal centre(6 * kFrames);
     for (int32_t frame = 0; frame < kFrames; ++frame) centre[6 * frame + 2] = noise[frame];
     adapter->configure(0, 48000, kFloat, k51, kStereo);
-    set("dmc", {0, 0, 0, 0});
-    EXPECT_LT(rms_db(play(centre, k51)), -90);
-    EXPECT_EQ(adapter->configure(0, 44100, kFloat, k51, kStereo), -ENODEV);
     EXPECT_GT(rms_db(play(centre, k51)), -30);
+    set("dmc", {0, 0, 0, 0});
+    play(centre, k51);
+    EXPECT_LT(rms_db(play(centre, k51)), -90);
+    const struct {
+        const char* what;
+        std::function<int32_t()> replace;
+        int32_t status;
+    } replacements[] = {
+        {"a change of rate", [&] { return adapter->configure(0, 44100, kFloat, k51, kStereo); }, -ENODEV},
+        {"init", [&] { return adapter->init(); }, 0},
+        {"a new bass path", [&] { return adapter->reset(TAV_GMX_BASS_PATH_VIRTUAL_BASS); }, 0},
+    };
+    for (const auto& r : replacements) {
+        EXPECT_EQ(r.replace(), r.status) << r.what;
+        EXPECT_LT(rms_db(play(centre, k51)), -90) << "the centre is heard after " << r.what;
+    }
 }
 
 TEST_F(CoreAdapter, SteersTheVirtualizerForStereoInputOnly) {

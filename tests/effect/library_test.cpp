@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/tav_gmx.h"
+#include "effect/context/service.h"
 #include "effect/fixture.h"
 #include "host/layouts.h"
 #include "support/memory.h"
@@ -590,6 +592,103 @@ TEST_F(Poll, ALostAnswerKeepsTheVolumeThatWasPushed) {
         }
         EXPECT_EQ(restarted->state().clients.size(), 1u) << command;
     }
+}
+
+// Services that die while the effect connects to them: before the link, which fails as a call or answers false, or
+// after it, before the callbacks are registered and before their death notice has come.
+class DiesWhenLinked : public standin::LocalService {
+public:
+    explicit DiesWhenLinked(bool answers_false) : answers_false_(answers_false) {}
+
+    android::hardware::Return<bool> linkToDeath(const DeathRecipient& recipient, uint64_t cookie) override {
+        die();
+        if (answers_false_) return false;
+        return LocalService::linkToDeath(recipient, cookie);
+    }
+
+private:
+    const bool answers_false_;
+};
+
+class DiesWhenRegistered : public standin::LocalService {
+public:
+    android::hardware::Return<void> registerCallbacks(const android::sp<IKsvCallbacks>& callbacks,
+                                                      int32_t clientKey) override {
+        edit([](State& state) { state.deathRecipients.clear(); });
+        die();
+        return LocalService::registerCallbacks(callbacks, clientKey);
+    }
+};
+
+TEST_F(Poll, AServiceThatDiesWhileItIsConnectedIsSoughtAgain) {
+    const auto publish_at_40_db_down = [](const android::sp<standin::LocalService>& running) {
+        running->setValue("ADEV", AUDIO_DEVICE_OUT_WIRED_HEADPHONE);
+        running->setValue("AGSG", -40 * 16);
+        standin::publishService(running);
+        return running;
+    };
+    const Signal noise = white_noise(2 * 100 * 240, -20, 8);
+    publish_at_40_db_down(service);
+    LoadedEffect reference;
+    start(reference);
+    const double turned_down = rms_db(play(reference, noise));
+
+    const struct {
+        std::function<android::sp<standin::LocalService>()> make;
+        const char* error;
+    } dying[] = {
+        {[] { return new DiesWhenLinked(false); }, "died before it was linked"},
+        {[] { return new DiesWhenLinked(true); }, "died before it was linked"},
+        {[] { return new DiesWhenRegistered; }, "died before the callbacks were registered"},
+    };
+    for (const uint32_t command : {EFFECT_CMD_ENABLE, EFFECT_CMD_RESET, EFFECT_CMD_SET_CONFIG}) {
+        for (const auto& d : dying) {
+            SCOPED_TRACE(std::to_string(command) + " after case " + std::to_string(&d - dying));
+            publish_at_40_db_down(d.make());
+            take_log();
+            LoadedEffect effect;
+            start(effect);
+            EXPECT_EQ(take_texts("Native Service died"),
+                      Lines{std::string("connectVelmarService : Velmar Native Service ") + d.error});
+            const auto restarted = publish_at_40_db_down(new standin::LocalService);
+            command == EFFECT_CMD_SET_CONFIG ? effect.configure(float_config()) : effect.command(command);
+            EXPECT_EQ(restarted->state().clients.size(), 1u);
+            EXPECT_LE(rms_db(play(effect, noise)), turned_down + 1);
+        }
+    }
+}
+
+TEST_F(Poll, AnIncompleteFirstAnswerIsAskedForAgainAtTheNextBuffer) {
+    service->setValue("AGSG", -40 * 16);
+    const effect_config_s config = host::make_config(48000, kFloat, kStereo, kStereo, 480);
+    // With the regular poll at the first buffer of each hundred.
+    const Signal first = white_noise(2 * 3 * 480, -20, 7), rest = white_noise(2 * 97 * 480, -20, 8);
+    // After the effect's delay, so that what was played before the answer has come out.
+    const auto level_of_rest = [&](LoadedEffect& effect) {
+        return rms_db(Samples(play(effect, rest, 2, 2, {480})).subspan(2 * 2 * 480));
+    };
+    LoadedEffect reference;
+    start(reference, config);
+    play(reference, first, 2, 2, {480});
+    const double turned_down = level_of_rest(reference);
+
+    service->edit([](auto& state) {
+        state.values.erase(serviceKey("AGSG"));
+        state.valueQueries = 0;
+    });
+    LoadedEffect effect;
+    start(effect, config);
+    set_log_level(0);
+    take_log();
+    play(effect, first, 2, 2, {480});
+    EXPECT_EQ(service->state().valueQueries, 3);
+    EXPECT_EQ(take_log(),
+              Lines{"E VmrGameEffectContext: configTavParams: Couldn't get all parameters from Velmar service"});
+    service->setValue("AGSG", -40 * 16);
+    EXPECT_LE(level_of_rest(effect), turned_down + 1);
+    EXPECT_EQ(service->state().valueQueries, 4);
+    play_frames(effect, 1);
+    EXPECT_EQ(service->state().valueQueries, 5);
 }
 
 TEST_F(Poll, ReleaseUnregistersAndALateDeathNoticeFindsNoContext) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "effect/context/full_context.h"
+#include "effect/context/service.h"
 #include "effect/fixture.h"
 #include "support/meters.h"
 
@@ -75,6 +76,8 @@ TEST_F(Threads, ReconfiguringCostsBuffersButNothingWorse) {
 }
 
 TEST_F(Threads, AServiceThatDiesAndReturnsIsTakenUpBesideProcessing) {
+    // Without a complete answer, the audio thread asks at every buffer while the commands connect.
+    service->edit([](auto& state) { state.values.erase(serviceKey("AGSG")); });
     host::LoadedEffect effect;
     start(effect);
     const Repeater audio = play_beside(effect);

@@ -59,10 +59,10 @@ int32_t Tav2Process::open() {
     return 0;
 }
 
+// Keeps the downmix coefficients, as it keeps the custom DRC profile, for the next core.
 void Tav2Process::close() {
     mVcbf.clear();
     mScratch.reset();
-    mSettings.downmix.reset();
     if (mCore) tav_gmx_shutdown(mCore);
     mCore = nullptr;
     mPersistent.reset();

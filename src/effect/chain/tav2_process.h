@@ -1,7 +1,7 @@
 // The last link of the chain. It owns a core and its memory, replaces it when the rate changes, chooses the output
 // mode, and holds the parameters that the core does not keep. A new core starts from the core's own defaults: what was
 // set through its setters is not sent again, except the headphone virtualizer's mode and the steering of `mave`, which
-// this link holds.
+// this link holds. The downmix coefficients and the custom DRC profile go with every buffer to whichever core is open.
 //
 // setParam and getParam may run beside process, which never waits for them. The caller keeps init, configure and
 // reset apart from every other call. While no core is open, whatever needs one gives -ENOSYS.

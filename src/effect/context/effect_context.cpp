@@ -233,15 +233,32 @@ bool EffectContext::connectVelmarService(const sp<IKsvCallbacks>& callbacks, int
         TAV_ERROR("%s : Connect to Velmar Native Service failed", __func__);
         return false;
     }
+    // Held before the link is made, so that a death notice that comes at once finds it.
     {
         const std::lock_guard lock(mServiceMutex);
         mService = ksv;
     }
     mCallbacks = callbacks;
     mClientKey = clientKey;
-    tav::ignoreFailure(ksv->linkToDeath(mDeathRecipient, /*cookie=*/0));
-    tav::ignoreFailure(ksv->registerCallbacks(mCallbacks, mClientKey));
+    // A service that dies before it is linked sends no notice, so its proxy must not be kept.
+    if (!ksv->linkToDeath(mDeathRecipient, /*cookie=*/0).withDefault(false)) {
+        TAV_ERROR("%s : Velmar Native Service died before it was linked", __func__);
+        dropService(ksv);
+        return false;
+    }
+    if (!ksv->registerCallbacks(mCallbacks, mClientKey).isOk()) {
+        TAV_ERROR("%s : Velmar Native Service died before the callbacks were registered", __func__);
+        // Or its notice, still on its way, would take the service that replaces it.
+        tav::ignoreFailure(ksv->unlinkToDeath(mDeathRecipient));
+        dropService(ksv);
+        return false;
+    }
     return true;
+}
+
+void EffectContext::dropService(const sp<IKsv>& ksv) {
+    const std::lock_guard lock(mServiceMutex);
+    if (mService == ksv) mService.clear();
 }
 
 void EffectContext::serviceDeathHandle() {

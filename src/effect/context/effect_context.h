@@ -95,6 +95,7 @@ protected:
     int32_t getVersion(uint32_t* size, void* value, audio_devices_t device = AUDIO_DEVICE_OUT_DEFAULT);
     void setOneValue(audio_devices_t device, TavParamId id, int32_t value) { mEffect->setParam(device, id, &value, 1); }
 
+    // False, with no service held, when none is found or it dies before it is linked and has the callbacks.
     bool connectVelmarService(const sp<IKsvCallbacks>& callbacks, int32_t clientKey);
     // Null while not connected.
     sp<IKsv> service() const;
@@ -113,6 +114,8 @@ private:
 
     // With mMutex and mProcessGate held.
     int32_t applyConfig(const effect_config_s& config);
+    // Unless another proxy has taken its place.
+    void dropService(const sp<IKsv>& ksv);
 
     std::mutex mProcessGate;
     effect_config_s mConfig{};

@@ -98,16 +98,18 @@ int32_t GameEffectContext::process(audio_buffer_s* input, audio_buffer_s* output
         TAV_ERROR("%s() called when effect is not configured.", __func__);
         return -ENOSYS;
     }
-    if (mProcessCalls++ % kBuffersPerPoll == 0) configTavParams();
+    const bool isRegularPoll = mProcessCalls++ % kBuffersPerPoll == 0;
+    // Until the first complete answer the default plays at full volume, so a connected service is asked at once again.
+    if (isRegularPoll || (!mAnswer && isConnected())) configTavParams(isRegularPoll);
     return mEffect->process(input, output);
 }
 
-void GameEffectContext::configTavParams() {
+void GameEffectContext::configTavParams(bool reportsFailure) {
     constexpr Playback kWithoutAnswer = {AUDIO_DEVICE_OUT_WIRED_HEADPHONE, 0};
     if (const sp<IKsv> ksv = service(); ksv == nullptr) {
-        TAV_ERROR("%s(): No service connection yet", __func__);
+        if (reportsFailure) TAV_ERROR("%s(): No service connection yet", __func__);
     } else if (const std::optional<Playback> answer = queryPlayback(*ksv); !answer) {
-        TAV_ERROR("%s: Couldn't get all parameters from Velmar service", __func__);
+        if (reportsFailure) TAV_ERROR("%s: Couldn't get all parameters from Velmar service", __func__);
     } else {
         mAnswer = answer;
     }

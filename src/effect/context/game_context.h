@@ -1,8 +1,8 @@
 // The context of the game effect, and the only one that the library creates. It takes no parameters from the
 // framework: every 100 buffers it asks the system service for the output device and the volume, and sets the chain up
-// for headphones or loudspeakers accordingly. Until the service has answered it assumes headphones at full volume;
-// after that, a poll without an answer keeps the last one. A lost service is sought again by the next set-config,
-// reset or enable.
+// for headphones or loudspeakers accordingly. Until the service has given both it assumes headphones at full volume,
+// and asks again at every buffer while it is connected; after that, a poll without an answer keeps the last one. A
+// service that is lost, or dies while it is being connected, is sought again by the next set-config, reset or enable.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,8 @@ private:
 
     void onCoreReplaced() override;
     void reconnectVelmarService() override;
-    void configTavParams();
+    // The failures of the regular polls are logged, and not those of the polls between them.
+    void configTavParams(bool reportsFailure);
     void pushDevice(audio_devices_t device);
 
     uint32_t mProcessCalls = 0;
