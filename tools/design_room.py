@@ -7,6 +7,7 @@ points; the bins between follow from a decay time and from the measured head.
 """
 
 from dataclasses import dataclass
+from fractions import Fraction
 
 import numpy as np
 
@@ -29,6 +30,12 @@ BLEND_LOW_HZ, BLEND_HIGH_HZ = 400, 8000
 
 PHASE_SEED = 1
 COHERENCE_LIMIT = 0.5
+
+# The tuning reader takes a room only when, in every bin, the square of the largest line gain times its bound on the
+# square of the feedback's norm, the largest row sum of |M M^T|, keeps at most this share of the energy on a pass. The
+# norm of FEEDBACK is 1, so the shortest line sets the share: with these delays the first bin's T60 could rise to 2.1 s
+# at every rate before the reader refused the room.
+MOST_LOOP_ENERGY = Fraction(15, 16)
 
 
 @dataclass
@@ -158,10 +165,14 @@ def design(head, rate, room):
     return mix, filters, gains
 
 
-def check_line_gains(filters):
-    """The tuning reader refuses a room with a line gain above 1 after rounding, since such a line could grow."""
-    words = np.round(np.stack([filters.real, filters.imag]) * 2**FRACTION_BITS)
-    assert np.max(np.sum(words**2, axis=0)) <= 4**FRACTION_BITS
+def check_loop(filters):
+    """The largest share of the energy that the loop keeps on a pass, as the tuning reader bounds it from the words."""
+    words = np.round(np.stack([filters.real, filters.imag]) * 2**FRACTION_BITS).astype(np.int64)
+    feedback = np.round(FEEDBACK * 2**FRACTION_BITS).astype(np.int64)
+    norm = int(np.max(np.sum(np.abs(feedback @ feedback.T), axis=1)))
+    share = Fraction(int(np.max(np.sum(words**2, axis=0))) * norm, 2 ** (4 * FRACTION_BITS))
+    assert share <= MOST_LOOP_ENERGY
+    return share
 
 
 def report(rate, room, mix, filters, gains):
@@ -187,7 +198,7 @@ def main():
     for rate, name in hybrid_bins.RATE_NAMES.items():
         room = ROOMS[rate]
         mix, filters, gains = design(head, rate, room)
-        check_line_gains(filters)
+        print(f"{rate} Hz: the loop keeps at most {float(check_loop(filters)):.3f} of its energy on a pass")
         report(rate, room, mix, filters, gains)
         for title, values in (("OutMix", mix), ("LineFilters", filters), ("LineGains", gains)):
             rows = np.ascontiguousarray(values).view(float).reshape(room.bins, -1)

@@ -121,7 +121,10 @@ TEST(HeadphoneTuning, OnlyASoundBlobOfTheRightRateChangesTheSound) {
 }
 
 // Taken, the growing and the ringing room burst to -7 and -9 dBFS, after which the regulator held the built-in tuning
-// 5 dB down or more for 12 and 3 s; the large exponent played noise at -8 dBFS. The programme is at -28 dBFS.
+// 5 dB down or more for 12 and 3 s; the large exponent played noise at -8 dBFS. The programme is at -28 dBFS. The
+// room that loses nothing, whose feedback is -I and every line gain -1, kept gathering its input: from noise at -60
+// dBFS it played -45 dBFS in the first ten seconds and -22 dBFS after two minutes, still rising, where the built-in
+// room plays -57 dBFS.
 TEST(HeadphoneTuning, ARoomThatCouldRunAwayIsRefused) {
     const auto* head = &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
     auto growing = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
@@ -132,8 +135,19 @@ TEST(HeadphoneTuning, ARoomThatCouldRunAwayIsRefused) {
     ringing.line_filters = loud_filters.data();
     auto loud = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
     loud.basis_exponent = 40;
+    auto lossless = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
+    Signal minus_identity(renderer::kLineMatrixSize, 0.0f);
+    Signal minus_ones(kRowBins * renderer::kLineFilterCoefficients, 0.0f);
+    for (size_t line = 0; line < renderer::kLines; ++line) {
+        minus_identity[line * (renderer::kLines + 1)] = -1;
+        for (uint32_t bin = 0; bin < kRowBins; ++bin) {
+            minus_ones[renderer::grouped_index(bin, 2 * line, renderer::kLineFilterCoefficients)] = -1;
+        }
+    }
+    lossless.fb_matrix = minus_identity.data();
+    lossless.line_filters = minus_ones.data();
 
-    for (const auto* room : {&growing, &ringing, &loud}) {
+    for (const auto* room : {&growing, &ringing, &loud, &lossless}) {
         Rig untouched;
         Rig tuned;
         for (Rig* rig : {&untouched, &tuned}) tav_gmx_output_mode_set(*rig, TAV_GMX_OUTPUT_HEADPHONE, 0, nullptr);

@@ -643,21 +643,26 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(Loaded(loudest_speakers).is_accepted);
 }
 
-TEST(TuningBlob, TakesOnlyARoomThatCannotGrow) {
+// In every bin, the largest line gain times the feedback's norm bound must keep at most 15/16 of the energy on a pass.
+TEST(TuningBlob, TakesOnlyARoomThatDiesAway) {
     using Words = std::array<int32_t, kLineMatrixSize>;
     using Gain = std::array<int32_t, 2>;
     const RoomTuning& built_in = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;
-    // Of the last line, in the last bin.
-    const auto last_gain_index = [&](size_t part) {
-        return grouped_index(built_in.num_bands - 1, kLineFilterCoefficients - 2 + part, kLineFilterCoefficients);
+    const auto gain_index = [](uint32_t bin, size_t line, size_t part) {
+        return grouped_index(bin, 2 * line + part, kLineFilterCoefficients);
     };
-    const auto is_taken = [&](const Words& feedback, const Gain& last_gain) {
+    // Gives the last line of the last bin, or every line of every bin, that gain.
+    const auto is_taken = [&](const Words& feedback, const Gain& gain, bool is_everywhere) {
         RoomTuning room = built_in;
         std::array<float, kLineMatrixSize> matrix;
         std::ranges::transform(feedback, matrix.begin(), from_q15);
         std::array<float, kRowBins * kLineFilterCoefficients> filters;
         std::copy_n(room.line_filters, filters.size(), filters.begin());
-        for (const size_t part : {0, 1}) filters[last_gain_index(part)] = from_q15(last_gain[part]);
+        for (uint32_t bin = is_everywhere ? 0 : room.num_bands - 1; bin < room.num_bands; ++bin) {
+            for (size_t line = is_everywhere ? 0 : kLines - 1; line < kLines; ++line) {
+                for (const size_t part : {0, 1}) filters[gain_index(bin, line, part)] = from_q15(gain[part]);
+            }
+        }
         room.fb_matrix = matrix.data();
         room.line_filters = filters.data();
         return Loaded(write_tuning_blob(&room, nullptr)).is_accepted;
@@ -669,32 +674,90 @@ TEST(TuningBlob, TakesOnlyARoomThatCannotGrow) {
         same.fill(value);
         return same;
     };
-    // Turns by 45 degrees in two planes: 23170 is the last word below 1/sqrt(2).
+    const auto hadamard = [&](float scale) {
+        Words words;
+        std::ranges::transform(kHadamardMatrix, words.begin(), [&](float value) { return word(value * scale); });
+        return words;
+    };
+    // Turns by 45 degrees in two planes, whose rows are orthogonal: 23170 is the last word below 1/sqrt(2).
     const auto turns = [](int32_t c) { return Words{c, -c, 0, 0, c, c, 0, 0, 0, 0, c, c, 0, 0, -c, c}; };
+    // Of rank 1, with a norm whose square is 15/16: 15 = 9 + 4 + 1 + 1, so the row is (3, 2, 1, 1) / 4.
+    const auto first_row = [](int32_t last) { return Words{24576, 16384, 8192, last}; };
     const Words minus_one = {-32768, 0, 0, 0, 0, -32768, 0, 0, 0, 0, -32768, 0, 0, 0, 0, -32768};
-    Words hadamard;
-    std::ranges::transform(kHadamardMatrix, hadamard.begin(), word);
-    const Gain as_built = {word(built_in.line_filters[last_gain_index(0)]),
-                           word(built_in.line_filters[last_gain_index(1)])};
+    const uint32_t last_bin = built_in.num_bands - 1;
+    const Gain as_built = {word(built_in.line_filters[gain_index(last_bin, kLines - 1, 0)]),
+                           word(built_in.line_filters[gain_index(last_bin, kLines - 1, 1)])};
+    const Gain one = {-32768, 0};
+    // |0.75 + 0.75i| = 1.06.
+    const Gain above_one = {24576, 24576};
 
     const struct {
         const char* what;
         Words feedback;
-        Gain last_gain;
+        Gain gain;
+        bool is_everywhere;
         bool is_taken;
     } cases[] = {
-        {"built in", hadamard, as_built, true},
-        {"minus one", minus_one, as_built, true},
-        {"a norm of exactly 1", all(8192), as_built, true},
-        {"a norm just above 1", all(8193), as_built, false},
-        {"nearly all ones", all(32767), as_built, false},
-        {"turns", turns(23170), as_built, true},
-        {"turns that grow by a last bit", turns(23171), as_built, false},
-        {"a line gain of exactly 1", hadamard, {-32768, 0}, true},
-        {"a line gain just below 1", hadamard, {23170, 23170}, true},
-        {"a line gain just above 1", hadamard, {23170, 23171}, false},
+        {"built in", hadamard(1), as_built, false, true},
+        {"minus one, and every line gain -1", minus_one, one, true, false},
+        {"a line gain of 1.06 and 0.9 times the built-in feedback", hadamard(0.9f), above_one, false, true},
+        {"a line gain of 1.06", hadamard(1), above_one, false, false},
+        {"a line gain of 1", hadamard(1), one, false, false},
+        {"a feedback norm of 1.2", hadamard(1.2f), as_built, false, true},
+        {"nearly all ones", all(32767), as_built, false, false},
+        {"turns, with the largest line gain that they leave", turns(23170), {31728, 0}, false, true},
+        {"turns, with a line gain larger by a last bit", turns(23170), {31729, 0}, false, false},
+        {"a loop that keeps 15/16", first_row(8192), one, false, true},
+        {"a loop that keeps a little more", first_row(8193), one, false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_taken(c.feedback, c.last_gain), c.is_taken) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(is_taken(c.feedback, c.gain, c.is_everywhere), c.is_taken) << c.what;
+}
+
+// The slowest room that the core may take from a blob: every line as long as its budget allows, at the rate of the
+// longest slots, with the largest line gain that the built-in feedback leaves.
+TEST(TuningBlob, TheSlowestRoomThatFitsHasAnRt60Of14Seconds) {
+    constexpr uint32_t kLongestLine = 33;
+    constexpr int32_t kLargestGain = 31727;
+    static constexpr std::array<uint32_t, kLines> kLongest = {kLongestLine, kLongestLine, kLongestLine, kLongestLine};
+    RoomTuning slowest = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR32KHZ;
+    slowest.num_ap_groups = slowest.num_ap_units = 0;
+    slowest.main_len = kLongestLine;
+    slowest.line_delays = kLongest.data();
+    std::array<float, kRowBins * kLineFilterCoefficients> filters{};
+    for (uint32_t bin = 0; bin < slowest.num_bands; ++bin) {
+        for (size_t line = 0; line < kLines; ++line) {
+            filters[grouped_index(bin, 2 * line, kLineFilterCoefficients)] = from_q15(kLargestGain);
+        }
+    }
+    slowest.line_filters = filters.data();
+    const PcaTuning* head = &CORVANE_HPVIRT_TUNING_PCA_COEF_SR32KHZ;
+    const Blob blob = write_tuning_blob(&slowest, head);
+    const Loaded loaded(blob, 32000);
+    ASSERT_TRUE(loaded.is_accepted && blob_fits(blob.data()));
+    filters[0] = from_q15(kLargestGain + 1);
+    ASSERT_FALSE(Loaded(write_tuning_blob(&slowest, head), 32000).is_accepted);
+
+    // Two windows of four passes, 216 passes apart: the lines' pattern repeats every two passes.
+    constexpr uint32_t kWindowBlocks = 4 * kLongestLine / kSlots;
+    constexpr uint32_t kApartBlocks = 216 * kLongestLine / kSlots;
+    constexpr uint32_t kWindowStarts[] = {kWindowBlocks, kWindowBlocks + kApartBlocks};
+    Reverb reverb(*loaded.tuning.room);
+    HybridBlock block(0);
+    block.reset(6);
+    for (uint32_t bin = 0; bin < kBins; ++bin) block.at(2, 0, bin) = {1, 0};
+    double windows[2] = {};
+    for (uint32_t count = 0; count < kApartBlocks + 2 * kWindowBlocks; ++count) {
+        TAV_GMX_PVT_vx7_fdn_process(reverb.fdn, loaded.tuning.room, &block.view);
+        for (const size_t window : {0, 1}) {
+            if (count >= kWindowStarts[window] && count < kWindowStarts[window] + kWindowBlocks) {
+                windows[window] += block.energy(kLeft) + block.energy(kRight);
+            }
+        }
+        block.reset(2);
+    }
+    // The bound allows 14.13 s.
+    const double apart_s = kApartBlocks * kBlockSamples / 32000.0;
+    EXPECT_NEAR(6 * apart_s / std::log10(windows[0] / windows[1]), 14.12, 0.01);
 }
 
 // A blob's group sets may hold the delay scales of the sets that the renderer makes from the source distances.

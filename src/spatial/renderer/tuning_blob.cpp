@@ -111,33 +111,48 @@ private:
     bool is_valid_ = true;
 };
 
-// A line whose filter has a gain above 1 in some bin grows on its own. The words hold, per bin, a complex gain for
-// each line.
-bool has_no_gain_above_one(const int32_t* words, uint32_t bins) {
-    for (const int32_t* gain = words; gain != words + bins * kLineFilterCoefficients; gain += 2) {
-        const int64_t re = gain[0];
-        const int64_t im = gain[1];
-        if (re * re + im * im > int64_t{kQ15One} * kQ15One) return false;
-    }
-    return true;
-}
+// On each pass round the room's loop, the four lines of a bin go through the feedback M and then each through its own
+// filter, so a pass scales the energy that they carry by at most the square of M's 2-norm times the square of the
+// bin's largest line gain. A room is taken only when, in every bin, that product keeps at most 15/16 of the energy:
+// each pass then takes at least 0.28 dB, 60 dB within 215 passes of the longest line. With the 33 slots that the
+// core's budget leaves the longest line, the longest RT60 allowed is 14.1 s at 32 kHz, 10.3 s at 44.1 kHz and 9.4 s
+// at 48 kHz, the higher rates having the slots of their base rates; with the longest lines of the built-in rooms it is
+// 7.3, 7.1 and 7.1 s. The built-in rooms keep at most 0.63, 0.63 and 0.61, from line gains up to 0.79 and a norm of
+// exactly 1; tools/design_room.py checks the same bound. Products of two words are in Q30, so the limit is in Q60.
+constexpr int64_t kMostLoopEnergy = int64_t{15} << 56;
 
-// The feedback M can make the lines louder only when its 2-norm exceeds 1; with line gains of at most 1 the energy
-// held in the network then never grows by itself, though a network that loses nothing keeps gathering its input. The
-// square of the norm is the largest eigenvalue of M M^T, which lies below the largest row sum of |M M^T|
+// The square of M's 2-norm is the largest eigenvalue of M M^T, which lies below the largest row sum of |M M^T|
 // (Gershgorin). That bound is exact for an orthogonal matrix such as the built-in one, and it is computed in integers
 // from the words, so no rounding decides. Far from orthogonal it is loose: 0.95 times a matrix of rank 1 with the
-// rows (2, 0, 0, 0) / sqrt(5) and (1, 0, 0, 0) / sqrt(5) is refused.
-bool cannot_grow(const int32_t* words) {
+// rows (2, 0, 0, 0) / sqrt(5) and (1, 0, 0, 0) / sqrt(5) keeps 0.9 of the energy, but with a line gain of 1 it is
+// refused. In Q30, at most 2^34.
+int64_t squared_norm_bound(const int32_t* words) {
     const auto product_of_rows = [&](size_t i, size_t j) {
         int64_t sum = 0;
         for (size_t k = 0; k < kLines; ++k) sum += int64_t{words[i * kLines + k]} * words[j * kLines + k];
         return sum;
     };
+    int64_t largest = 0;
     for (size_t i = 0; i < kLines; ++i) {
         int64_t row_sum = 0;
         for (size_t j = 0; j < kLines; ++j) row_sum += std::abs(product_of_rows(i, j));
-        if (row_sum > int64_t{kQ15One} * kQ15One) return false;
+        largest = std::max(largest, row_sum);
+    }
+    return largest;
+}
+
+// The words hold, per bin, a complex gain for each line, and behind them the feedback. The product of the two
+// squares could reach 2^65, so the norm's is compared with the limit divided by the gain's, which for integers decides
+// exactly as the product would.
+bool dies_away(const int32_t* filter_words, uint32_t bins) {
+    const int64_t squared_norm = squared_norm_bound(filter_words + bins * kLineFilterCoefficients);
+    for (const int32_t* gains = filter_words; gains != filter_words + bins * kLineFilterCoefficients;
+         gains += kLineFilterCoefficients) {
+        int64_t largest = 0;
+        for (const int32_t* gain = gains; gain != gains + kLineFilterCoefficients; gain += 2) {
+            largest = std::max(largest, int64_t{gain[0]} * gain[0] + int64_t{gain[1]} * gain[1]);
+        }
+        if (largest > 0 && squared_norm > kMostLoopEnergy / largest) return false;
     }
     return true;
 }
@@ -163,9 +178,8 @@ RoomTuning read_room(Reader& in, const BlobHeader& header) {
     room.out_mix = in.grouped(room.num_bands, kOutMixCoefficients);
     room.line_delays = in.integers(kLines, 1, main_len);
     room.out_tap_delay = in.word_within(0, main_len - 1);
-    in.require(has_no_gain_above_one(in.position(), room.num_bands));
+    in.require(dies_away(in.position(), room.num_bands));
     room.line_filters = in.grouped(room.num_bands, kLineFilterCoefficients);
-    in.require(cannot_grow(in.position()));
     room.fb_matrix = in.floats(kLineMatrixSize);
     room.line_out_gains = in.grouped(room.num_bands, kLines);
     room.early_delays = in.integers(taps, 0, early_len - 1);
