@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/tav_gmx.h"
 #include "effect/context/service.h"
@@ -595,7 +597,7 @@ TEST_F(Poll, ALostAnswerKeepsTheVolumeThatWasPushed) {
 }
 
 // Services that die while the effect connects to them: before the link, which fails as a call or answers false, or
-// after it, before the callbacks are registered and before their death notice has come.
+// after it, as the callbacks are registered, with their death notice still on its way.
 class DiesWhenLinked : public standin::LocalService {
 public:
     explicit DiesWhenLinked(bool answers_false) : answers_false_(answers_false) {}
@@ -610,14 +612,26 @@ private:
     const bool answers_false_;
 };
 
+// The notices that are on their way come when the test calls them.
+using Notices = std::vector<std::function<void()>>;
+
 class DiesWhenRegistered : public standin::LocalService {
 public:
+    explicit DiesWhenRegistered(Notices& late) : late_(late) {}
+
     android::hardware::Return<void> registerCallbacks(const android::sp<IKsvCallbacks>& callbacks,
                                                       int32_t clientKey) override {
-        edit([](State& state) { state.deathRecipients.clear(); });
+        std::vector<DeathRecipient> linked;
+        edit([&](State& state) { linked.swap(state.deathRecipients); });
+        for (const DeathRecipient& recipient : linked) {
+            late_.push_back([recipient, dead = android::sp<IKsv>(this)] { recipient->serviceDied(0, dead.get()); });
+        }
         die();
         return LocalService::registerCallbacks(callbacks, clientKey);
     }
+
+private:
+    Notices& late_;
 };
 
 TEST_F(Poll, AServiceThatDiesWhileItIsConnectedIsSoughtAgain) {
@@ -633,13 +647,14 @@ TEST_F(Poll, AServiceThatDiesWhileItIsConnectedIsSoughtAgain) {
     start(reference);
     const double turned_down = rms_db(play(reference, noise));
 
+    Notices late;
     const struct {
         std::function<android::sp<standin::LocalService>()> make;
         const char* error;
     } dying[] = {
         {[] { return new DiesWhenLinked(false); }, "died before it was linked"},
         {[] { return new DiesWhenLinked(true); }, "died before it was linked"},
-        {[] { return new DiesWhenRegistered; }, "died before the callbacks were registered"},
+        {[&] { return new DiesWhenRegistered(late); }, "died before the callbacks were registered"},
     };
     for (const uint32_t command : {EFFECT_CMD_ENABLE, EFFECT_CMD_RESET, EFFECT_CMD_SET_CONFIG}) {
         for (const auto& d : dying) {
@@ -653,6 +668,8 @@ TEST_F(Poll, AServiceThatDiesWhileItIsConnectedIsSoughtAgain) {
             const auto restarted = publish_at_40_db_down(new standin::LocalService);
             command == EFFECT_CMD_SET_CONFIG ? effect.configure(float_config()) : effect.command(command);
             EXPECT_EQ(restarted->state().clients.size(), 1u);
+            // Only after the one that replaces it has been linked: it must not be taken for that one's.
+            for (const auto& notice : std::exchange(late, {})) notice();
             EXPECT_LE(rms_db(play(effect, noise)), turned_down + 1);
         }
     }

@@ -2,7 +2,9 @@
 // a thread of its own, after the context has gone; so the context detaches the link when its destruction begins.
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace tav {
 
@@ -11,10 +13,11 @@ class ContextLink {
 public:
     explicit ContextLink(Context* context) : mContext(context) {}
 
-    // Calls run one at a time. False when there is no context any more.
-    bool call(void (Context::*operation)()) {
+    // Calls `operation` with the context; calls run one at a time. False when there is no context any more.
+    template <typename Operation>
+    bool call(Operation&& operation) {
         const std::lock_guard lock(mMutex);
-        if (mContext) (mContext->*operation)();
+        if (mContext) std::invoke(std::forward<Operation>(operation), *mContext);
         return mContext != nullptr;
     }
 

@@ -25,8 +25,8 @@ class EffectContext::KsvDeathRecipient : public android::hardware::hidl_death_re
 public:
     explicit KsvDeathRecipient(EffectContext* context) : owner(context) {}
 
-    void serviceDied(uint64_t /*cookie*/, const android::wp<android::hidl::base::V1_0::IBase>& /*who*/) override {
-        owner.call(&EffectContext::serviceDeathHandle);
+    void serviceDied(uint64_t /*cookie*/, const wp<IBase>& who) override {
+        owner.call([&who](EffectContext& context) { context.serviceDeathHandle(who); });
     }
 
     tav::ContextLink<EffectContext> owner;
@@ -243,28 +243,30 @@ bool EffectContext::connectVelmarService(const sp<IKsvCallbacks>& callbacks, int
     // A service that dies before it is linked sends no notice, so its proxy must not be kept.
     if (!ksv->linkToDeath(mDeathRecipient, /*cookie=*/0).withDefault(false)) {
         TAV_ERROR("%s : Velmar Native Service died before it was linked", __func__);
-        dropService(ksv);
+        dropService(ksv.get());
         return false;
     }
     if (!ksv->registerCallbacks(mCallbacks, mClientKey).isOk()) {
         TAV_ERROR("%s : Velmar Native Service died before the callbacks were registered", __func__);
-        // Or its notice, still on its way, would take the service that replaces it.
+        // A notice that is already on its way cannot be called back: it finds the service that replaces this one
+        // and leaves it.
         tav::ignoreFailure(ksv->unlinkToDeath(mDeathRecipient));
-        dropService(ksv);
+        dropService(ksv.get());
         return false;
     }
     return true;
 }
 
-void EffectContext::dropService(const sp<IKsv>& ksv) {
+void EffectContext::dropService(const IBase* ksv) {
     const std::lock_guard lock(mServiceMutex);
-    if (mService == ksv) mService.clear();
+    if (mService.get() == ksv) mService.clear();
 }
 
-void EffectContext::serviceDeathHandle() {
+void EffectContext::serviceDeathHandle(const wp<IBase>& service) {
     TAV_FATAL("ksv service died, restart current process!");
-    const std::lock_guard lock(mServiceMutex);
-    mService.clear();
+    // Kept past the lock, so that the proxy is not destroyed under it. Null once nothing holds the proxy.
+    const sp<IBase> dead = service.promote();
+    if (dead != nullptr) dropService(dead.get());
 }
 
 void EffectContext::detachFromService() { mDeathRecipient->owner.detach(); }

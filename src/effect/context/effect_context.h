@@ -49,8 +49,9 @@ public:
     virtual void setDevice(audio_devices_t device);
     virtual void setVolume(int32_t count, const uint32_t* volumes);
     virtual int32_t process(audio_buffer_s* input, audio_buffer_s* output) = 0;
-    // Lets go of the dead service. The context carries on without one until it next tries to connect.
-    virtual void serviceDeathHandle();
+    // Lets go of the dead service, unless another has taken its place. The context carries on without one until it
+    // next tries to connect.
+    virtual void serviceDeathHandle(const wp<IBase>& service);
     virtual bool connectVelmarService() = 0;
 
     // Drops the audio that waits for a block to fill.
@@ -115,7 +116,7 @@ private:
     // With mMutex and mProcessGate held.
     int32_t applyConfig(const effect_config_s& config);
     // Unless another proxy has taken its place.
-    void dropService(const sp<IKsv>& ksv);
+    void dropService(const IBase* ksv);
 
     std::mutex mProcessGate;
     effect_config_s mConfig{};

@@ -2,7 +2,8 @@
 // framework: every 100 buffers it asks the system service for the output device and the volume, and sets the chain up
 // for headphones or loudspeakers accordingly. Until the service has given both it assumes headphones at full volume,
 // and asks again at every buffer while it is connected; after that, a poll without an answer keeps the last one. A
-// service that is lost, or dies while it is being connected, is sought again by the next set-config, reset or enable.
+// service that is lost, or dies while it is being connected, is sought again by the next init, set-config, reset or
+// enable.
 #pragma once
 
 #include <cstdint>

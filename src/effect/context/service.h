@@ -10,9 +10,11 @@
 #include <string_view>
 
 using android::sp;
+using android::wp;
 using android::hardware::hidl_string;
 using android::hardware::hidl_vec;
 using android::hardware::Return;
+using android::hidl::base::V1_0::IBase;
 using vendor::velmar::hardware::ksv::V2_0::IKsv;
 using vendor::velmar::hardware::ksv::V2_0::IKsvCallbacks;
 using vendor::velmar::hardware::ksv::V2_0::KeyValue_AudioDevice_TavParamCache;
