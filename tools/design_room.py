@@ -33,8 +33,8 @@ COHERENCE_LIMIT = 0.5
 
 # The tuning reader takes a room only when, in every bin, the square of the largest line gain times its bound on the
 # square of the feedback's norm, the largest row sum of |M M^T|, keeps at most this share of the energy on a pass. The
-# norm of FEEDBACK is 1, so the shortest line sets the share: with these delays the first bin's T60 could rise to 2.1 s
-# at every rate before the reader refused the room.
+# norm of FEEDBACK is 1, so the shortest line sets the share: with these delays the first bin's T60 could rise to 2.1,
+# 2.2 and 2.3 s at 32, 44.1 and 48 kHz before the reader refused the room.
 MOST_LOOP_ENERGY = Fraction(15, 16)
 
 

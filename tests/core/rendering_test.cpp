@@ -123,8 +123,8 @@ TEST(HeadphoneTuning, OnlyASoundBlobOfTheRightRateChangesTheSound) {
 // Taken, the growing and the ringing room burst to -7 and -9 dBFS, after which the regulator held the built-in tuning
 // 5 dB down or more for 12 and 3 s; the large exponent played noise at -8 dBFS. The programme is at -28 dBFS. The
 // room that loses nothing, whose feedback is -I and every line gain -1, kept gathering its input: from noise at -60
-// dBFS it played -45 dBFS in the first ten seconds and -22 dBFS after two minutes, still rising, where the built-in
-// room plays -57 dBFS.
+// dBFS it played -45 dBFS in the first ten seconds and -32 dBFS in the last ten of two minutes, still rising, or -22
+// dBFS when the same ten seconds of noise came again and again, where the built-in room plays -57 dBFS.
 TEST(HeadphoneTuning, ARoomThatCouldRunAwayIsRefused) {
     const auto* head = &CORVANE_HPVIRT_TUNING_PCA_COEF_SR48KHZ;
     auto growing = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR48KHZ;

@@ -491,15 +491,19 @@ private:
 };
 
 TEST(TuningBlob, CarriesEveryValue) {
+    // The random room has the four-line diffuser and early taps; of the built-in rooms, the 32 kHz one keeps the most
+    // of its energy on a pass round its loop.
     const RandomRoom random_room(0.5f);
-    for (const uint32_t rate : {32000, 44100, 48000}) {
+    const std::pair<uint32_t, const RoomTuning*> tunings[] = {
+        {32000, &random_room.room}, {32000, nullptr}, {44100, nullptr}, {48000, nullptr}};
+    for (const auto& [rate, other_room] : tunings) {
         Renderer original(rate);
-        if (rate == 32000) original.tuning.room = &random_room.room;
+        if (other_room) original.tuning.room = other_room;
         RoomTuning room = *original.tuning.room;
         room.basis_exponent = original.tuning.pca->basis_exponent;
         const Blob blob = write_tuning_blob(&room, original.tuning.pca);
         const Loaded loaded(blob, rate);
-        ASSERT_TRUE(loaded.is_accepted && blob_fits(blob.data()));
+        ASSERT_TRUE(loaded.is_accepted && blob_fits(blob.data())) << rate;
         EXPECT_EQ(loaded.bytes, 9457 + 8 * room.num_ap_groups + 708 * room.num_early_taps + 895 + 1568 * 36 + 4 * 31);
         EXPECT_EQ(write_tuning_blob(loaded.tuning.room, loaded.tuning.pca), blob);
 
@@ -705,6 +709,7 @@ TEST(TuningBlob, TakesOnlyARoomThatDiesAway) {
         {"a line gain of 1", hadamard(1), one, false, false},
         {"a feedback norm of 1.2", hadamard(1.2f), as_built, false, true},
         {"nearly all ones", all(32767), as_built, false, false},
+        {"the largest words, whose product overflows 64 bits", all(-32768), {-32768, -32768}, true, false},
         {"turns, with the largest line gain that they leave", turns(23170), {31728, 0}, false, true},
         {"turns, with a line gain larger by a last bit", turns(23170), {31729, 0}, false, false},
         {"a loop that keeps 15/16", first_row(8192), one, false, true},
