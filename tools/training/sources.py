@@ -27,7 +27,9 @@ MISFILED = re.compile(
     r"|explore_world_music/|activities/instruments/|activities/melody/|memory-sound/resource/guitar_"
 )
 
-# Files that their package's copyright file names nowhere, so that their licence is not known.
+# Files that their package's copyright file names nowhere, so that their licence is not known; licences.py fails on any
+# other. freedink-data's copyright file leaves its free replacements to README-REPLACEMENTS, which names the licence of
+# each, so those are known.
 UNCOVERED = re.compile(r"freedesktop/stereo/dialog-warning\.oga")
 
 # Background in folders that hold effects too: it counts as ambience and not as an effect. Engines that run steadily,

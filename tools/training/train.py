@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes the classifier's 21 records, from the download of the corpus to the tables, and reports how well they do.
 
-Writes src/mi/classifier/tables/, docs/training-results.md and the readings that the models' test compares with. The
-cache folder needs about 20 GB. docs/training.md explains the method; scripts/train-models installs what it needs.
+Writes src/mi/classifier/tables/, docs/training-results.md, the readings that the models' test compares with and the
+list of packages and licences in NOTICE. The cache folder needs about 25 GB. docs/training.md explains the method;
+scripts/train-models installs what it needs.
 """
 
 import argparse
@@ -22,6 +23,7 @@ sys.path.append(str(ROOT / "tools"))
 
 import corpus
 import dataset
+import licences
 import models
 import native
 import records
@@ -83,7 +85,11 @@ def probe(_cache, pool):
     READINGS_FILE.write_text("\n".join(lines) + "\n")
 
 
-STEPS = {step.__name__: step for step in (fetch, extract, fit, measure, probe)}
+def notice(cache, _pool):
+    licences.write_notice(cache)
+
+
+STEPS = {step.__name__: step for step in (fetch, extract, fit, measure, probe, notice)}
 
 
 def main():
