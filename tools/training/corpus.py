@@ -37,7 +37,8 @@ FILES_PER_DECODER_RUN = 48
 # Zip archives under other names, whose members are listed as if they lay in the archive's folder.
 ARCHIVES = (".zip", ".pk3", ".wz")
 
-DECODER = ["ffmpeg", "-nostdin", "-v", "quiet"]
+# The decoder runs its plain code, which gives the same samples on every machine. Its SIMD kernels are chosen by CPU.
+DECODER = ["ffmpeg", "-nostdin", "-v", "quiet", "-cpuflags", "0"]
 
 # Beside a package's files: the package file and the globs that they were taken by.
 UNPACKED = ".unpacked.json"
