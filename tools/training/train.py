@@ -23,6 +23,7 @@ sys.path.append(str(ROOT / "tools"))
 
 import corpus
 import dataset
+import duplicates
 import licences
 import models
 import native
@@ -46,6 +47,10 @@ def _for_each(pool, function, some_models):
 
 def fetch(cache, pool):
     pool.map(functools.partial(corpus.prepare, cache), corpus.listed_globs(), 1)
+
+
+def find_duplicates(cache, pool):
+    duplicates.write(cache, pool)
 
 
 def extract(cache, pool):
@@ -89,7 +94,15 @@ def notice(cache, _pool):
     licences.write_notice(cache)
 
 
-STEPS = {step.__name__: step for step in (fetch, extract, fit, measure, probe, notice)}
+STEPS = {
+    "fetch": fetch,
+    "duplicates": find_duplicates,
+    "extract": extract,
+    "fit": fit,
+    "measure": measure,
+    "probe": probe,
+    "notice": notice,
+}
 
 
 def main():
