@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 #include "mi/analyser.h"
 
@@ -32,9 +33,15 @@ TEST(MiModel, IsALogisticOfRamps) {
 
 TEST(MiModel, RecordsReadOnlyTheFeaturesOfTheirModel) {
     // The first stage must not read the probabilities that it leaves for the second, nor the second its own slot's
-    // last value; the cues count from their own start.
-    constexpr std::array<std::pair<uint16_t, uint16_t>, kModels> kFeatures = {
-        {{1, 418}, {1, 418}, {1, 417}, {1, 402}, {1, 422}, {0, 198}, {1, 483}}};
+    // last value; the cues count from their own start. The refinement may read everything up to the long energies, but
+    // learns neither from the first stage's probabilities, which it meets only when the second stage has run, nor from
+    // the ratios that are always zero.
+    struct Range {
+        uint16_t first;
+        uint16_t last;
+    };
+    const std::array<std::vector<Range>, kModels> kFeatures = {
+        {{{1, 418}}, {{1, 418}}, {{1, 417}}, {{1, 402}}, {{1, 422}}, {{0, 198}}, {{1, 419}, {456, 483}}}};
     for (uint32_t model = 0; model < kModels; ++model) {
         SCOPED_TRACE(model);
         for (const auto& record : std::span(TAV_GMX_PVT_p_adaboost_hcqmf_model_tab[model], kRates)) {
@@ -42,8 +49,10 @@ TEST(MiModel, RecordsReadOnlyTheFeaturesOfTheirModel) {
             EXPECT_GE(record.scale, -0.565f);
             EXPECT_LE(record.scale, -0.509f);
             for (const auto& stump : std::span(record.stumps, std::min<size_t>(record.stump_count, 500))) {
-                EXPECT_GE(stump.feature, kFeatures[model].first);
-                EXPECT_LE(stump.feature, kFeatures[model].second);
+                EXPECT_TRUE(std::ranges::any_of(
+                    kFeatures[model],
+                    [&](const Range& range) { return stump.feature >= range.first && stump.feature <= range.last; }))
+                    << "feature " << stump.feature;
                 EXPECT_LE(stump.shift, 11);
             }
         }

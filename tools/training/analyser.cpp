@@ -64,10 +64,12 @@ tav_gmx_init_info info_for(const Audio& audio, int32_t variant) {
 Clip clip_of(const tav_gmx_pvt_mi_internal& analysis, const tav_gmx_mi_metadata& metadata) {
     const auto unit = [](int32_t q31) { return static_cast<float>(q31) * 0x1p-31f; };
     const tav_gmx_pvt_mi_output_record& output = analysis.output;
+    const tav_gmx_pvt_adaboost_model* refinement = analysis.classifier->models[mi::kRefinementModel];
     Clip clip = {
         .values = {},
         .stump_sums = {output.speech.stump_sum, output.music.stump_sum, output.class2.stump_sum,
-                       output.class3.stump_sum, output.second_stage.stump_sum, output.binaural.stump_sum},
+                       output.class3.stump_sum, output.second_stage.stump_sum, output.binaural.stump_sum,
+                       refinement ? mi::evaluate(*refinement, analysis.clip->values).stump_sum : 0.0f},
         .metadata = {unit(metadata.volume_leveler_weight), unit(metadata.intelligent_equalizer_weight),
                      unit(metadata.dialog_enhancer_speech_confidence),
                      unit(metadata.surround_compressor_music_confidence), unit(metadata.adaptive_virtualizer_amount)}};

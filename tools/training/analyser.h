@@ -29,8 +29,9 @@ struct Setup {
 
 struct Clip {
     tav_gmx_pvt_mi_clip_vector values;  // as the models read them
-    // Of the models that publish theirs: all but the refinement.
-    std::array<float, mi::kRefinementModel> stump_sums;
+    // Of all seven models. The refinement publishes none, as it only ever raises the music probability, so its sum is
+    // that of its record on the clip, whether or not the library would ask it.
+    std::array<float, mi::kModels> stump_sums;
     std::array<float, 5> metadata;  // 0..1, in the order of tav_gmx_mi_metadata
 };
 

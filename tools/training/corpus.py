@@ -1,11 +1,12 @@
 """The recordings that the models learn from: fetched as Debian packages, unpacked and decoded once.
 
 corpus.tsv lists them by kind, package and glob. Everything lives in a cache folder outside the repository, and each
-step skips what it finds there:
+step skips what it finds there, unless it was made from another package file, other globs or another decoding:
 
     debs/    the packages
-    files/   the listed files of each package, also those within its archives, catalogues and resource bundles
-    pcm/     per package and kind, one file of 16-bit samples at 48 kHz and its index
+    files/   the listed files of each package, also those within its archives, catalogues and resource bundles, and
+             beside them what they were taken by (UNPACKED)
+    pcm/     per package and kind, one file of 16-bit samples at 48 kHz and its index, which names what it was made of
 """
 
 import collections
@@ -35,6 +36,16 @@ FILES_PER_DECODER_RUN = 48
 
 # Zip archives under other names, whose members are listed as if they lay in the archive's folder.
 ARCHIVES = (".zip", ".pk3", ".wz")
+
+# The decoder runs its plain code, which gives the same samples on every machine. Its SIMD kernels are chosen by CPU.
+DECODER = ["ffmpeg", "-nostdin", "-v", "quiet", "-cpuflags", "0"]
+
+# Beside a package's files: the package file and the globs that they were taken by.
+UNPACKED = ".unpacked.json"
+
+# The documents that name the licence of each file.
+def _documents(package):
+    return [f"usr/share/doc/{package}/copyright", f"usr/share/doc/{package}/README-REPLACEMENTS.txt.gz"]
 
 
 @dataclasses.dataclass(frozen=True)
@@ -80,12 +91,16 @@ def matcher(globs):
     return _matcher(tuple(globs))
 
 
+def package_file(cache, package):
+    return max((cache / "debs").glob(f"{package}_*.deb"))
+
+
 def _download(cache, package):
     folder = cache / "debs"
     folder.mkdir(parents=True, exist_ok=True)
     if not any(folder.glob(f"{package}_*.deb")):
         subprocess.run(["apt-get", "download", package], cwd=folder, check=True)
-    return max(folder.glob(f"{package}_*.deb"))
+    return package_file(cache, package)
 
 
 def _save(source, folder, name):
@@ -152,13 +167,19 @@ def _unpack_resource_bundle(source, folder, path, is_wanted):
 
 
 def _unpack(cache, package, globs):
-    folder = cache / "files" / package
+    """The package's folder of files, unpacked again when the package file or the globs have changed since."""
+    folder, deb = cache / "files" / package, _download(cache, package)
+    made_of = {"package": deb.name, "globs": sorted(set(globs))}
     if folder.exists():
-        return folder
+        if (folder / UNPACKED).exists() and json.loads((folder / UNPACKED).read_text()) == made_of:
+            return folder
+        shutil.rmtree(folder)
     unfinished = folder.with_name(package + ".part")
-    unfinished.mkdir(parents=True, exist_ok=True)
-    is_wanted = matcher(globs + [f"usr/share/doc/{package}/copyright"])
-    with subprocess.Popen(["dpkg-deb", "--fsys-tarfile", _download(cache, package)], stdout=subprocess.PIPE) as dpkg:
+    if unfinished.exists():
+        shutil.rmtree(unfinished)
+    unfinished.mkdir(parents=True)
+    is_wanted = matcher(globs + _documents(package))
+    with subprocess.Popen(["dpkg-deb", "--fsys-tarfile", deb], stdout=subprocess.PIPE) as dpkg:
         with tarfile.open(fileobj=dpkg.stdout, mode="r|") as tar:
             for member in filter(tarfile.TarInfo.isfile, tar):
                 name = member.name.removeprefix("./")
@@ -174,6 +195,7 @@ def _unpack(cache, package, globs):
         dpkg.stdout.read()
     if dpkg.returncode:
         raise OSError(f"cannot unpack {package}")
+    (unfinished / UNPACKED).write_text(json.dumps(made_of))
     return unfinished.rename(folder)
 
 
@@ -181,7 +203,7 @@ def _decode(paths, work_folder):
     """Each file as stereo samples [frame, channel]; an empty array for a file that cannot be decoded."""
     with tempfile.TemporaryDirectory(dir=work_folder) as folder:
         outputs = [f"{folder}/{index}" for index in range(len(paths))]
-        command = ["ffmpeg", "-nostdin", "-v", "quiet"]
+        command = list(DECODER)
         for path in paths:
             command += ["-i", f"file:{path}"]
         for index, output in enumerate(outputs):
@@ -193,7 +215,7 @@ def _decode(paths, work_folder):
     return [_decode([path], work_folder)[0] for path in paths]
 
 
-def _store(folder, names, index_file):
+def _store(folder, names, index_file, made_of):
     index = []
     with index_file.with_suffix(".s16").open("wb") as pcm:
         for start in range(0, len(names), FILES_PER_DECODER_RUN):
@@ -207,26 +229,35 @@ def _store(folder, names, index_file):
                     {"name": name, "first": pcm.tell() // 2, "frames": len(samples), "channels": samples.shape[1]}
                 )
                 pcm.write(samples.tobytes())
-    index_file.write_text(json.dumps(index))
+    index_file.write_text(json.dumps(made_of | {"recordings": index}))
 
 
 def _index_file(cache, package, kind):
     return cache / "pcm" / f"{package}.{kind}.json"
 
 
+def _made_of(index_file):
+    """What an index was made of, or None for none or one of an older form."""
+    index = json.loads(index_file.read_text()) if index_file.exists() else None
+    return {key: value for key, value in index.items() if key != "recordings"} if isinstance(index, dict) else None
+
+
 def prepare(cache, package):
-    """Takes one package from the archive to decoded samples."""
+    """Takes one package from the archive to decoded samples. A kind is decoded again when its globs, the package file
+    or the decoding have changed."""
     kinds = listed_globs()[package]
     (cache / "pcm").mkdir(parents=True, exist_ok=True)
+    folder = _unpack(cache, package, sum(kinds.values(), []))
     for kind, globs in kinds.items():
-        if not _index_file(cache, package, kind).exists():
-            folder = _unpack(cache, package, sum(kinds.values(), []))
+        made_of = {"package": _download(cache, package).name, "globs": globs, "decoder": DECODER}
+        if _made_of(_index_file(cache, package, kind)) != made_of:
             names = sorted(filter(matcher(globs), (str(path.relative_to(folder)) for path in folder.rglob("*"))))
-            _store(folder, names, _index_file(cache, package, kind))
+            _store(folder, names, _index_file(cache, package, kind), made_of)
 
 
 @functools.cache
 def recordings(cache, package, kind):
     index_file = _index_file(cache, package, kind)
     pcm_file = str(index_file.with_suffix(".s16"))
-    return [Recording(package, pcm_file=pcm_file, **entry) for entry in json.loads(index_file.read_text())]
+    entries = json.loads(index_file.read_text())["recordings"]
+    return [Recording(package, pcm_file=pcm_file, **entry) for entry in entries]

@@ -18,8 +18,8 @@ FIRST_CUE = 484
 
 STUMP = np.dtype([("feature", "u2"), ("shift", "u2"), ("slope", "f4"), ("weight", "f4"), ("threshold", "f4")])
 RECORD = np.dtype([("count", "u4"), ("scale", "f4"), ("bias", "f4"), ("stumps", STUMP, STUMPS)])
-CLIP = np.dtype([("values", "f4", 684), ("stump_sums", "f4", 6), ("metadata", "f4", 5)])
-READING = np.dtype([("stump_sums", "f4", 6), ("metadata", "f4", 5)])
+CLIP = np.dtype([("values", "f4", 684), ("stump_sums", "f4", 7), ("metadata", "f4", 5)])
+READING = np.dtype([("stump_sums", "f4", 7), ("metadata", "f4", 5)])
 PROBES = 4
 
 _POINTER, _SIZE, _INT = ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int32

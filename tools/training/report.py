@@ -12,6 +12,7 @@ import dataset
 import models
 import native
 import stereo_items as stereo
+import sources
 import trials
 from sources import listed_recordings
 
@@ -320,6 +321,16 @@ def _corpus_table(cache):
     return _table(["kind", "packages", "recordings", "minutes"], rows)
 
 
+def _duplicates_text():
+    groups = collections.Counter(group for group, _, _ in sources.duplicate_groups())
+    copies = sum(groups.values()) - len(groups)
+    return _paragraph(
+        f"Games share sounds: {len(groups)} recordings lie in two or more packages (found by their sound, "
+        f"`tools/training/duplicates.tsv` lists them). Each is used once, from the package with the longest copy, "
+        f"and the other {copies} copies are left out, so that no recording is heard in training and judged as held out."
+    )
+
+
 def write(cache, verdicts, results, steered, left_out):
     first_stage = [model.name for model in models.FIRST_STAGE_MODELS]
     steering, left = _steering_tables(steered), _left_out_table(left_out)
@@ -333,6 +344,8 @@ def write(cache, verdicts, results, steered, left_out):
 ## The corpus
 
 {_corpus_table(cache)}
+
+{_duplicates_text()}
 
 ## Single clips
 

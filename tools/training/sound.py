@@ -209,9 +209,10 @@ def in_room(rng, signal, decay_s, wet_db, channels=2):
 
 
 def coded(signal, codec):
-    """Through an encoder and back, as one channel. The codecs' delays are shorter than a few steps."""
+    """Through an encoder and back, as one channel. The codecs' delays are shorter than a few steps. ffmpeg runs its
+    plain code, since its SIMD kernels, chosen by CPU, round differently."""
     rate, container, options = codec
-    ffmpeg = "ffmpeg -v error -threads 1"
+    ffmpeg = "ffmpeg -v error -threads 1 -cpuflags 0"
     raw = f"-f f32le -ac 1 -ar {RATE}"
     signal = mono(signal)
     data = (signal * np.float32(0.7 / (np.abs(signal).max() + TINY))).tobytes()

@@ -27,7 +27,9 @@ MISFILED = re.compile(
     r"|explore_world_music/|activities/instruments/|activities/melody/|memory-sound/resource/guitar_"
 )
 
-# Files that their package's copyright file names nowhere, so that their licence is not known.
+# Files that their package's copyright file names nowhere, so that their licence is not known; licences.py fails on any
+# other. freedink-data's copyright file leaves its free replacements to README-REPLACEMENTS, which names the licence of
+# each, so those are known.
 UNCOVERED = re.compile(r"freedesktop/stereo/dialog-warning\.oga")
 
 # Background in folders that hold effects too: it counts as ambience and not as an effect. Engines that run steadily,
@@ -88,10 +90,48 @@ def _is_listed(recording, kind):
     return True
 
 
+# The recordings that two or more packages hold, as duplicates.py found them: each group is one recording, and only its
+# first is used, so that none is heard in training and judged as held out, whatever the split.
+DUPLICATES_FILE = corpus.LIST_FILE.with_name("duplicates.tsv")
+
+
+@functools.cache
+def duplicate_groups():
+    """(group, package, name) of each recording that another package holds too, the one that is used first."""
+    lines = DUPLICATES_FILE.read_text().splitlines() if DUPLICATES_FILE.exists() else []
+    return [tuple(line.split("\t")[:1] + line.split("\t")[2:]) for line in lines if line[:1].isdigit()]
+
+
+def _copies():
+    """(package, name) of the recordings that are used elsewhere."""
+    used = set()
+    copies = set()
+    for group, package, name in duplicate_groups():
+        if group in used:
+            copies.add((package, name))
+        used.add(group)
+    return frozenset(copies)
+
+
+@functools.cache
+def candidate_recordings(cache, package, kind):
+    """The recordings of one package that are of the kind, whether or not another package holds them too."""
+    return [recording for recording in corpus.recordings(cache, package, kind) if _is_listed(recording, kind)]
+
+
 @functools.cache
 def listed_recordings(cache, package, kind):
-    """The recordings of one package that are of the kind."""
-    return [recording for recording in corpus.recordings(cache, package, kind) if _is_listed(recording, kind)]
+    """The recordings of one package that are of the kind and that are used."""
+    copies = _copies()
+    return [
+        recording for recording in candidate_recordings(cache, package, kind) if (package, recording.name) not in copies
+    ]
+
+
+def forget():
+    """After a new list of duplicates."""
+    for cached in (duplicate_groups, listed_recordings):
+        cached.cache_clear()
 
 
 def _voice_of(recording):

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes the classifier's 21 records, from the download of the corpus to the tables, and reports how well they do.
 
-Writes src/mi/classifier/tables/, docs/training-results.md and the readings that the models' test compares with. The
-cache folder needs about 20 GB. docs/training.md explains the method; scripts/train-models installs what it needs.
+Writes src/mi/classifier/tables/, docs/training-results.md, the readings that the models' test compares with and the
+list of packages and licences in NOTICE. The cache folder needs about 25 GB. docs/training.md explains the method;
+scripts/train-models installs what it needs.
 """
 
 import argparse
@@ -22,6 +23,8 @@ sys.path.append(str(ROOT / "tools"))
 
 import corpus
 import dataset
+import duplicates
+import licences
 import models
 import native
 import records
@@ -44,6 +47,10 @@ def _for_each(pool, function, some_models):
 
 def fetch(cache, pool):
     pool.map(functools.partial(corpus.prepare, cache), corpus.listed_globs(), 1)
+
+
+def find_duplicates(cache, pool):
+    duplicates.write(cache, pool)
 
 
 def extract(cache, pool):
@@ -83,7 +90,19 @@ def probe(_cache, pool):
     READINGS_FILE.write_text("\n".join(lines) + "\n")
 
 
-STEPS = {step.__name__: step for step in (fetch, extract, fit, measure, probe)}
+def notice(cache, _pool):
+    licences.write_notice(cache)
+
+
+STEPS = {
+    "fetch": fetch,
+    "duplicates": find_duplicates,
+    "extract": extract,
+    "fit": fit,
+    "measure": measure,
+    "probe": probe,
+    "notice": notice,
+}
 
 
 def main():
