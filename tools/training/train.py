@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Makes the classifier's 21 records, from the download of the corpus to the tables, and reports how well they do.
 
-Writes src/mi/classifier/tables/, docs/training-results.md, the readings that the models' test compares with and the
-list of packages and licences in NOTICE. The cache folder needs about 25 GB. docs/training.md explains the method;
-scripts/train-models installs what it needs.
+Writes src/mi/classifier/tables/, docs/training-results.md, the readings that the models' test compares with, the
+recordings that packages share (tools/training/duplicates.tsv) and the list of packages and licences in NOTICE. The
+cache folder needs about 25 GB. docs/training.md explains the method. Run it through scripts/train-models, which
+installs what it needs and holds the libraries that choose their kernels by CPU to their plainest ones, without which
+another machine gives other tables.
 """
 
 import argparse
