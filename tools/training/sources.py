@@ -32,6 +32,11 @@ MISFILED = re.compile(
 # each, so those are known.
 UNCOVERED = re.compile(r"freedesktop/stereo/dialog-warning\.oga")
 
+# Recordings that their package's notes name as taken from another package of the corpus: README-REPLACEMENTS gives
+# wesnoth as the origin of these of freedink-data's. Some were sped up, filtered or given an echo, which their sound no
+# longer shows to duplicates.py, so they are left out by name; their origins stay in.
+COPIED = re.compile(r"dink/dink/Sound/(gold|bird1|arrow|bow1|sword2|grunt1|grunt2|punch|swing)\.wav")
+
 # Background in folders that hold effects too: it counts as ambience and not as an effect. Engines that run steadily,
 # machines at work, crowds, rain, water, fire, wind and hum.
 AMBIENT = re.compile(
@@ -83,7 +88,7 @@ def _is_ambience(package, name):
 
 def _is_listed(recording, kind):
     """Whether a recording that a glob of the kind takes in is of that kind. What is ambience is not an effect."""
-    if MISFILED.search(recording.name) or UNCOVERED.search(recording.name):
+    if MISFILED.search(recording.name) or UNCOVERED.search(recording.name) or COPIED.search(recording.name):
         return False
     if kind in ("sfx", "noise"):
         return _is_ambience(recording.package, recording.name) == (kind == "noise")
