@@ -34,29 +34,44 @@ struct Ramps {
     }
 };
 
-// The Hessian is summed in tiles that stay in registers, over batches of clips that stay in the cache.
+// The Hessian is summed over batches of clips that stay in the cache, a tile of kTileRows x kTileColumns at a time,
+// and each tile in blocks that stay in registers: kBlockRows rows by kBlockVectors of the machine's widest vectors.
+// Every element is a float sum over the batch's clips in order, whatever the block, so the width changes no result;
+// kLanes fixes the order of the sums that run across features.
 constexpr size_t kLanes = 16;
 constexpr size_t kTileRows = 8;
-constexpr size_t kTileVectors = 2;
-constexpr size_t kTileColumns = kTileVectors * kLanes;
+constexpr size_t kTileColumns = 2 * kLanes;
 constexpr size_t kBatch = 128;
+constexpr size_t kRegisterLanes = __BIGGEST_ALIGNMENT__ / sizeof(float);
+constexpr size_t kBlockRows = 4;
+constexpr size_t kBlockVectors = 2;
+constexpr size_t kBlockColumns = kBlockVectors * kRegisterLanes;
+static_assert(kTileRows % kBlockRows == 0 && kTileColumns % kBlockColumns == 0);
 
-using Lanes [[gnu::vector_size(kLanes * sizeof(float)), gnu::aligned(sizeof(float))]] = float;
+using Register [[gnu::vector_size(kRegisterLanes * sizeof(float)), gnu::aligned(sizeof(float))]] = float;
 
 size_t padded(size_t count) { return (count + kTileColumns - 1) / kTileColumns * kTileColumns; }
 
-void add_tile(const float* left, const float* right, size_t width, size_t clips, double* sums) {
-    Lanes tile[kTileRows][kTileVectors] = {};
+void add_block(const float* left, const float* right, size_t width, size_t clips, double* sums) {
+    Register block[kBlockRows][kBlockVectors] = {};
     for (size_t clip = 0; clip < clips; ++clip, left += width, right += width) {
-        for (size_t row = 0; row < kTileRows; ++row) {
-            for (size_t v = 0; v < kTileVectors; ++v)
-                tile[row][v] += left[row] * reinterpret_cast<const Lanes*>(right)[v];
+        for (size_t row = 0; row < kBlockRows; ++row) {
+            for (size_t v = 0; v < kBlockVectors; ++v)
+                block[row][v] += left[row] * reinterpret_cast<const Register*>(right)[v];
         }
     }
-    for (size_t row = 0; row < kTileRows; ++row) {
-        for (size_t v = 0; v < kTileVectors; ++v) {
-            for (size_t lane = 0; lane < kLanes; ++lane) sums[row * width + v * kLanes + lane] += tile[row][v][lane];
+    for (size_t row = 0; row < kBlockRows; ++row) {
+        for (size_t v = 0; v < kBlockVectors; ++v) {
+            for (size_t lane = 0; lane < kRegisterLanes; ++lane)
+                sums[row * width + v * kRegisterLanes + lane] += block[row][v][lane];
         }
+    }
+}
+
+void add_tile(const float* left, const float* right, size_t width, size_t clips, double* sums) {
+    for (size_t row = 0; row < kTileRows; row += kBlockRows) {
+        for (size_t column = 0; column < kTileColumns; column += kBlockColumns)
+            add_block(left + row, right + column, width, clips, sums + row * width + column);
     }
 }
 
