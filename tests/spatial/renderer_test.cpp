@@ -584,9 +584,11 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
 
     static constexpr uint32_t kZeros[4] = {};
     static constexpr uint32_t kThrees[4] = {3, 3, 3, 3};
+    static constexpr float kAllpassGainOfMinusOne[3] = {0.75f, -1, 0.75f};
     const std::pair<const char*, void (*)(Source&)> faults[] = {
         {"rate", [](Source& s) { s.pca.sample_rate = 44100; }},
         {"allpass delay", [](Source& s) { s.room.ap_delays = kZeros; }},
+        {"allpass gain of -1", [](Source& s) { s.room.ap_gains = kAllpassGainOfMinusOne; }},
         {"no line delay", [](Source& s) { s.room.line_delays = kZeros; }},
         {"line delay beyond the ring", [](Source& s) { --s.room.main_len; }},
         {"output tap", [](Source& s) { s.room.out_tap_delay = s.room.main_len; }},
@@ -645,6 +647,14 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
     loudest_speakers[sound.size() - 315] = 3;
     seal(loudest_speakers);
     EXPECT_TRUE(Loaded(loudest_speakers).is_accepted);
+
+    // The allpass gains nearest to 1 that are taken.
+    static constexpr float kLargestAllpassGains[3] = {-32767 / 32768.0f, 32767 / 32768.0f, 0};
+    Source nearly_lossless;
+    nearly_lossless.room.ap_gains = kLargestAllpassGains;
+    const Loaded largest_gains(nearly_lossless.blob());
+    ASSERT_TRUE(largest_gains.is_accepted);
+    EXPECT_TRUE(std::equal(kLargestAllpassGains, std::end(kLargestAllpassGains), largest_gains.tuning.room->ap_gains));
 }
 
 // In every bin, the largest line gain times the feedback's norm bound must keep at most 15/16 of the energy on a pass.
