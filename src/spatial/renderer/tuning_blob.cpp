@@ -185,6 +185,7 @@ RoomTuning read_room(Reader& in, const BlobHeader& header) {
     room.out_mix = in.grouped(room.num_bands, kOutMixCoefficients);
     room.line_delays = in.integers(kLines, 1, main_len);
     room.out_tap_delay = in.word_within(0, main_len - 1);
+    // Over every bin that holds values: above kBins they are the spare bins of the last group, which the room runs.
     in.require(dies_away(in.position(), room.num_bands));
     room.line_filters = in.grouped(room.num_bands, kLineFilterCoefficients);
     room.fb_matrix = in.floats(kLineMatrixSize);
