@@ -22,10 +22,11 @@ constexpr size_t kHeadModelTail = 100;
 Blob first_blob(uint32_t base_rate, Choices& choose) {
     RoomTuning room = *builtin_tuning(base_rate).room;
     PcaTuning head = *builtin_tuning(base_rate).pca;
-    for (uint32_t* count :
-         {&room.num_bands, &room.num_ap_groups, &room.num_early_taps, &head.num_pcs, &head.phase_bins}) {
+    for (uint32_t* count : {&room.num_ap_groups, &room.num_early_taps, &head.num_pcs, &head.phase_bins}) {
         if (choose.one_in(3)) *count = choose.below(*count + 1);
     }
+    // Every per-bin array holds a row's bins, which a room may give though it runs no more than 77.
+    if (choose.one_in(3)) room.num_bands = choose.below(kRowBins + 1);
     if (choose.one_in(8)) room.basis_exponent = choose.among({127, 100, 60, 30, -126});
     if (choose.one_in(4)) {
         // With the shortest lines an unstable room blows up within the few blocks of one input.

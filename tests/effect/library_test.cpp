@@ -698,14 +698,58 @@ TEST_F(Poll, AnIncompleteFirstAnswerIsAskedForAgainAtTheNextBuffer) {
     set_log_level(0);
     take_log();
     play(effect, first, 2, 2, {480});
-    EXPECT_EQ(service->state().valueQueries, 3);
+    // At the first buffer and at the second.
+    EXPECT_EQ(service->state().valueQueries, 2);
     EXPECT_EQ(take_log(),
               Lines{"E VmrGameEffectContext: configTavParams: Couldn't get all parameters from Velmar service"});
     service->setValue("AGSG", -40 * 16);
     EXPECT_LE(level_of_rest(effect), turned_down + 1);
-    EXPECT_EQ(service->state().valueQueries, 4);
+    EXPECT_EQ(service->state().valueQueries, 3);
     play_frames(effect, 1);
-    EXPECT_EQ(service->state().valueQueries, 5);
+    EXPECT_EQ(service->state().valueQueries, 4);
+}
+
+// A service that never completes its answer is not called at every buffer for ever, and one that completes it late is
+// still followed soon.
+TEST_F(Poll, AnIncompleteAnswerIsAskedForLessAndLessOften) {
+    service->edit([](auto& state) { state.values.erase(serviceKey("AGSG")); });
+    set_log_level(0);
+    const auto queries_in = [&](LoadedEffect& effect, int buffers, const android::sp<standin::LocalService>& asked) {
+        const int before = asked->state().valueQueries;
+        play_frames(effect, buffers);
+        return asked->state().valueQueries - before;
+    };
+    LoadedEffect effect;
+    start(effect);
+    const int first_hundred = queries_in(effect, 100, service);
+    EXPECT_LE(first_hundred + queries_in(effect, 1900, service), 40);
+    EXPECT_GT(first_hundred, 1);
+
+    // A new core begins again, and so does a new connection.
+    effect.command(EFFECT_CMD_INIT);
+    EXPECT_EQ(queries_in(effect, 100, service), first_hundred);
+    play_frames(effect, 50);
+    service->die();
+    const android::sp<standin::LocalService> restarted = new standin::LocalService;
+    restarted->setValue("ADEV", AUDIO_DEVICE_OUT_WIRED_HEADPHONE);
+    standin::publishService(restarted);
+    effect.command(EFFECT_CMD_ENABLE);
+    EXPECT_EQ(queries_in(effect, 1, restarted), 1);
+    EXPECT_GT(queries_in(effect, 99, restarted), 1);
+    EXPECT_LE(queries_in(effect, 1900, restarted), 20);
+
+    // An answer that is completed within the first 40 buffers is followed within 10.
+    set_log_level(2);
+    for (int completed_at = 1; completed_at <= 40; ++completed_at) {
+        restarted->edit([](auto& state) { state.values.erase(serviceKey("AGSG")); });
+        LoadedEffect late;
+        start(late);
+        play_frames(late, completed_at);
+        take_log();
+        restarted->setValue("AGSG", -96);
+        play_frames(late, 10);
+        EXPECT_EQ(take_set_ids(), "vol") << completed_at;
+    }
 }
 
 TEST_F(Poll, ReleaseUnregistersAndALateDeathNoticeFindsNoContext) {

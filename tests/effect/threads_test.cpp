@@ -76,7 +76,7 @@ TEST_F(Threads, ReconfiguringCostsBuffersButNothingWorse) {
 }
 
 TEST_F(Threads, AServiceThatDiesAndReturnsIsTakenUpBesideProcessing) {
-    // Without a complete answer, the audio thread asks at every buffer while the commands connect.
+    // Without a complete answer, the audio thread asks again after each connection that the commands make.
     service->edit([](auto& state) { state.values.erase(serviceKey("AGSG")); });
     host::LoadedEffect effect;
     start(effect);

@@ -584,9 +584,11 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
 
     static constexpr uint32_t kZeros[4] = {};
     static constexpr uint32_t kThrees[4] = {3, 3, 3, 3};
+    static constexpr float kAllpassGainOfMinusOne[3] = {0.75f, -1, 0.75f};
     const std::pair<const char*, void (*)(Source&)> faults[] = {
         {"rate", [](Source& s) { s.pca.sample_rate = 44100; }},
         {"allpass delay", [](Source& s) { s.room.ap_delays = kZeros; }},
+        {"allpass gain of -1", [](Source& s) { s.room.ap_gains = kAllpassGainOfMinusOne; }},
         {"no line delay", [](Source& s) { s.room.line_delays = kZeros; }},
         {"line delay beyond the ring", [](Source& s) { --s.room.main_len; }},
         {"output tap", [](Source& s) { s.room.out_tap_delay = s.room.main_len; }},
@@ -598,7 +600,6 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
              s.room.early_delays = kThrees;
              s.room.early_gains = s.room.early_matrices = s.room.line_filters;
          }},
-        {"bins", [](Source& s) { s.room.num_bands = 78; }},
         {"exponent", [](Source& s) { s.room.basis_exponent = 128; }},
         {"basis exponent", [](Source& s) { s.room.basis_exponent = 4; }},
         {"negative exponent", [](Source& s) { s.room.basis_exponent = -1; }},
@@ -628,6 +629,7 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
     } edits[] = {{"magic", 0, 0, true},
                  {"last word", sound.size() - 1, 1, false},
                  {"no room", 2, 0, true},
+                 {"bins beyond a row", 5, 81, true},
                  {"huge count", 7, 30000, true},
                  {"negative count", 12, -1, true},
                  {"phase step count", 11, 10, true},
@@ -645,6 +647,75 @@ TEST(TuningBlob, ADamagedOneIsRefusedBeforeAnythingIsWritten) {
     loudest_speakers[sound.size() - 315] = 3;
     seal(loudest_speakers);
     EXPECT_TRUE(Loaded(loudest_speakers).is_accepted);
+
+    // The allpass gains nearest to 1 that are taken.
+    static constexpr float kLargestAllpassGains[3] = {-32767 / 32768.0f, 32767 / 32768.0f, 0};
+    Source nearly_lossless;
+    nearly_lossless.room.ap_gains = kLargestAllpassGains;
+    const Loaded largest_gains(nearly_lossless.blob());
+    ASSERT_TRUE(largest_gains.is_accepted);
+    EXPECT_TRUE(std::equal(kLargestAllpassGains, std::end(kLargestAllpassGains), largest_gains.tuning.room->ap_gains));
+}
+
+// The room runs at most 77 bins, in groups of four, so a record that holds all 80 bins of a row has its last three run
+// as the spare bins of the last group.
+TEST(TuningBlob, TakesEveryBinOfARow) {
+    const RoomTuning& built_in = CORVANE_HPVIRT_TUNING_ROOM_COEF_SR32KHZ;
+    constexpr uint32_t kLastBin = kBins - 1;
+    // The built-in arrays over 80 bins, with the values of the last bin in the spare ones.
+    const auto widened = [&](const float* values, uint32_t coefficients) {
+        std::vector<float> wide(values, values + kRowBins * coefficients);
+        for (uint32_t bin = kBins; bin < kRowBins; ++bin) {
+            for (uint32_t i = 0; i < coefficients; ++i) {
+                wide[grouped_index(bin, i, coefficients)] = values[grouped_index(kLastBin, i, coefficients)];
+            }
+        }
+        return wide;
+    };
+    const std::vector mix = widened(built_in.out_mix, kOutMixCoefficients);
+    const std::vector gains = widened(built_in.line_out_gains, kLines);
+    std::vector filters = widened(built_in.line_filters, kLineFilterCoefficients);
+    const PcaTuning* head = &CORVANE_HPVIRT_TUNING_PCA_COEF_SR32KHZ;
+
+    for (const uint32_t bins : {kBins, kBins + 1, kBins + 2, kRowBins}) {
+        RoomTuning room = built_in;
+        room.out_mix = mix.data();
+        room.line_filters = filters.data();
+        room.line_out_gains = gains.data();
+        room.num_bands = bins;
+        const Blob blob = write_tuning_blob(&room, head);
+        const Loaded loaded(blob, 32000);
+        ASSERT_TRUE(loaded.is_accepted && blob_fits(blob.data())) << bins;
+        const RoomTuning& read = *loaded.tuning.room;
+        EXPECT_EQ(reverb_config(read).num_bands, kBins);
+        EXPECT_EQ(write_tuning_blob(&read, loaded.tuning.pca), blob);
+        Renderer original(32000), copy(32000);
+        original.tuning.room = &room;
+        copy.tuning.room = &read;
+        const std::vector objects = {bed(kBedLeft, kDefaultGroup)};
+        EXPECT_EQ(copy.respond(objects).distance_to(original.respond(objects)), 0);
+        for (int count = 0; count < 3; ++count) {
+            const double tail = original.run_silent_block(objects);
+            EXPECT_GT(tail, 0);
+            EXPECT_EQ(copy.run_silent_block(objects), tail);
+        }
+        // Above its bins the arrays are zero.
+        for (const auto& [values, coefficients] : {std::pair{read.out_mix, kOutMixCoefficients},
+                                                   {read.line_filters, kLineFilterCoefficients},
+                                                   {read.line_out_gains, kLines}}) {
+            for (uint32_t bin = bins; bin < kRowBins; ++bin) {
+                for (uint32_t i = 0; i < coefficients; ++i) {
+                    EXPECT_EQ(values[grouped_index(bin, i, coefficients)], 0) << bins;
+                }
+            }
+        }
+
+        // The loop's bound holds in the last bin too.
+        const size_t last_gain = grouped_index(bins - 1, 0, kLineFilterCoefficients);
+        const float as_built = std::exchange(filters[last_gain], -1.0f);
+        EXPECT_FALSE(Loaded(write_tuning_blob(&room, head), 32000).is_accepted) << bins;
+        filters[last_gain] = as_built;
+    }
 }
 
 // In every bin, the largest line gain times the feedback's norm bound must keep at most 15/16 of the energy on a pass.

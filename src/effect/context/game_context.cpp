@@ -1,6 +1,8 @@
 #include "effect/context/game_context.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -15,6 +17,21 @@ constexpr const char* logTag() { return "VmrGameEffectContext"; }
 
 constexpr int32_t kClientKey = 7;
 constexpr uint32_t kBuffersPerPoll = 100;
+
+// Until the first complete answer the default plays at full volume, so a connected service is asked at the first
+// buffer of a new core or a new connection and again after gaps of 1, 2, 4 and 8 buffers, then every 8 buffers until
+// the regular poll's 100 have passed. An answer that is completed within them is followed within 8 buffers; one that
+// never is costs 15 calls in them, the regular poll's included when it begins them, and after them only the regular
+// poll's.
+constexpr uint32_t kLongestGapAskingAgain = 8;
+
+// `buffer` counts from 0 at the one that begins the asking again, which asks at once. Then 1, 3, 7, 15, 23 and so on
+// to 95 ask.
+bool isDueAgain(uint32_t buffer) {
+    if (buffer >= kBuffersPerPoll) return false;
+    const uint32_t count = buffer + 1;
+    return count < kLongestGapAskingAgain ? std::has_single_bit(count) : count % kLongestGapAskingAgain == 0;
+}
 
 // `svrc` for the built-in loudspeakers: the core's distances, with every channel in render group 1.
 constexpr std::array<int32_t, TAV_GMX_RENDERING_CONFIG_VALUES> kSpeakerRendering = {103, 32568, 11164, 5090,
@@ -80,12 +97,15 @@ void GameEffectContext::reconnectVelmarService() {
 }
 
 bool GameEffectContext::connectVelmarService() {
-    return !isConnected() && EffectContext::connectVelmarService(new VmrGameEffCallbacks, kClientKey);
+    if (isConnected() || !EffectContext::connectVelmarService(new VmrGameEffCallbacks, kClientKey)) return false;
+    mConnections.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 // Poll before the next buffer, or the new core would play it at full volume.
 void GameEffectContext::onCoreReplaced() {
     mProcessCalls = 0;
+    mBuffersAskingAgain = 0;
     mLastDevice = AUDIO_DEVICE_NONE;
     mLastSystemGain = 0;
 }
@@ -99,9 +119,18 @@ int32_t GameEffectContext::process(audio_buffer_s* input, audio_buffer_s* output
         return -ENOSYS;
     }
     const bool isRegularPoll = mProcessCalls++ % kBuffersPerPoll == 0;
-    // Until the first complete answer the default plays at full volume, so a connected service is asked at once again.
-    if (isRegularPoll || (!mAnswer && isConnected())) configTavParams(isRegularPoll);
+    // Counts every buffer, so it comes first.
+    const bool isAskingAgain = asksAgain();
+    if (isRegularPoll || isAskingAgain) configTavParams(isRegularPoll);
     return mEffect->process(input, output);
+}
+
+bool GameEffectContext::asksAgain() {
+    const uint32_t connections = mConnections.load(std::memory_order_relaxed);
+    if (std::exchange(mConnectionsSeen, connections) != connections) mBuffersAskingAgain = 0;
+    const uint32_t buffers = mBuffersAskingAgain;
+    mBuffersAskingAgain = std::min(buffers + 1, kBuffersPerPoll);
+    return !mAnswer && isDueAgain(buffers) && isConnected();
 }
 
 void GameEffectContext::configTavParams(bool reportsFailure) {

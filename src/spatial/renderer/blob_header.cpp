@@ -50,7 +50,8 @@ const int32_t* read_counts(const int32_t* blob, BlobHeader& header) {
     header.has_pca = count(header.has_room);
     header.has_speakers = count(1);
     if (header.has_room) {
-        header.num_bands = count(kBins);
+        // Every per-bin array holds a row's bins, though the room runs no more than kBins of them.
+        header.num_bands = count(kRowBins);
         header.num_ap_groups = count(kMaxCount);
         header.num_early_taps = count(kMaxCount);
         header.early_len = count(INT16_MAX);

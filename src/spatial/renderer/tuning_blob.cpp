@@ -70,6 +70,11 @@ public:
         return array<float>(count, [&] { return q15(exponent); });
     }
 
+    // Q15 words of `low` and above.
+    const float* floats_from(uint32_t count, int32_t low) {
+        return array<float>(count, [&] { return from_q15(word_within(low, INT16_MAX)); });
+    }
+
     // The blob has the coefficients of one bin together. `to` is zeroed already, or null.
     void read_grouped(float* to, uint32_t bins, uint32_t coefficients, int32_t exponent) {
         for (uint32_t bin = 0; bin < bins; ++bin) {
@@ -173,11 +178,14 @@ RoomTuning read_room(Reader& in, const BlobHeader& header) {
 
     room.basis_exponent = in.exponent(kMostBasisExponent);
     room.ap_delays = in.integers(room.num_ap_groups, 1, INT16_MAX);
-    room.ap_gains = in.floats(room.num_ap_groups);
+    // At -1, the word -32768, an allpass's pole lies on the unit circle and its state grows without bound, as a
+    // lossless loop's does. Every other word is below 1 in magnitude.
+    room.ap_gains = in.floats_from(room.num_ap_groups, -INT16_MAX);
     room.ap_mode = in.q15();
     room.out_mix = in.grouped(room.num_bands, kOutMixCoefficients);
     room.line_delays = in.integers(kLines, 1, main_len);
     room.out_tap_delay = in.word_within(0, main_len - 1);
+    // Over every bin that holds values: above kBins they are the spare bins of the last group, which the room runs.
     in.require(dies_away(in.position(), room.num_bands));
     room.line_filters = in.grouped(room.num_bands, kLineFilterCoefficients);
     room.fb_matrix = in.floats(kLineMatrixSize);

@@ -8,7 +8,7 @@
 // The check word is kBlobCheckSeed XORed with the low halves of all later words. No length is passed, so the caller's
 // array must be as long as its header says. A blob is checked whole before anything is written; besides its form,
 // the check refuses a room whose loop might keep more than 15/16 of its energy on a pass (the largest line gain of a
-// bin times a bound on the feedback's norm) and exponents beyond those of the built-in tuning.
+// bin times a bound on the feedback's norm), an allpass gain of -1, and exponents beyond those of the built-in tuning.
 #pragma once
 
 #include <cstddef>
