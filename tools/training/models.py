@@ -110,7 +110,7 @@ MODELS = (
         NOISE,
         ANY_SPEECH | _stressed(MUSIC) | MUSIC_AND_EFFECTS | RAP | EVENTS,
         range(1, 403),
-        false_alarm_cost=8,
+        false_alarm_cost=7,
         sharpness=1.5,
     ),
     Model(
