@@ -520,7 +520,7 @@ def find(cache, pool):
     near = [
         (score, described(first)[:2], described(second)[:2])
         for (first, second), score in scores.items()
-        if NEAR <= score < SAME
+        if NEAR <= score < SAME and root(first) != root(second)
     ]
     return sorted(listed, key=lambda group: (group[0][0], group[0][1])), sorted(near, reverse=True)
 
