@@ -56,8 +56,8 @@ int32_t tav_gmx_advanced_speaker_virtualizer_rendering_config_set(tav_gmx_instan
 
 /* Replaces the room and the head of the headphone renderer; the blob's format is described in
  * spatial/renderer/tuning_blob.h. It is copied. A blob that is damaged, too large, made for another base rate, or
- * whose room might not lose a share of its energy on each pass or whose exponents exceed the built-in tuning's changes
- * nothing. Null restores the built-in tuning. */
+ * whose room might not lose a share of its energy on each pass, has an allpass gain of -1 or exponents beyond the
+ * built-in tuning's changes nothing. Null restores the built-in tuning. */
 int32_t tav_gmx_advanced_headphone_virtualizer_tuning_set(tav_gmx_instance* core, const int32_t* blob);
 
 #ifdef __cplusplus
