@@ -3,10 +3,12 @@
 #include <standin/local_service.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "effect/context/effect_context.h"
 #include "effect/vmr_effect.h"
+#include "notes.h"
 #include "stream.h"
 
 namespace tav::test {
@@ -17,6 +19,16 @@ using Bytes = std::vector<uint8_t>;
 Bytes bytes_of(const void* data, size_t size) {
     const auto* first = static_cast<const uint8_t*>(data);
     return {first, first + size};
+}
+
+// With the padding cleared, so that every build sends the same bytes.
+Bytes bytes_of(const effect_config_s& config) {
+    constexpr size_t kUsed = offsetof(buffer_config_s, mask) + sizeof(buffer_config_s::mask);
+    Bytes bytes = bytes_of(&config, sizeof config);
+    for (const size_t half : {offsetof(effect_config_s, inputCfg), offsetof(effect_config_s, outputCfg)}) {
+        std::fill(bytes.begin() + half + kUsed, bytes.begin() + half + sizeof(buffer_config_s), 0);
+    }
+    return bytes;
 }
 
 class Framework {
@@ -45,6 +57,7 @@ public:
 private:
     // True when the command was taken and the reply, if it has a status, says 0.
     bool send(uint32_t code, Bytes command, uint32_t room) {
+        note("command code=%u size=%zu reply=%u sum=%08x", code, command.size(), room, checksum(command));
         Bytes reply(room);
         const int32_t status = (*handle_)->command(handle_, code, command.size(), command.data(), &room, reply.data());
         if (room > reply.size()) std::abort();
@@ -89,7 +102,7 @@ private:
         effect_config_s config = {half(next.input_mask), half(next.output_mask)};
         if (choose.one_in(32)) config.outputCfg.samplingRate = choose.value();
         if (choose.one_in(32)) config.outputCfg.format = choose.byte();
-        if (!send(EFFECT_CMD_SET_CONFIG, bytes_of(&config, sizeof config), sizeof(int32_t))) return;
+        if (!send(EFFECT_CMD_SET_CONFIG, bytes_of(config), sizeof(int32_t))) return;
         stream_ = next;
         is_stream_agreed_ = valid == EFFECT_CONFIG_ALL;
     }
@@ -107,25 +120,34 @@ private:
 
         audio_buffer_s from = {frames, input.data()};
         audio_buffer_s to = {output_frames, in_place ? input.data() : output.data()};
+        note("buffer frames=%zu output_frames=%zu in_place=%d sum=%08x", frames, output_frames, in_place,
+             checksum(input));
         if ((*handle_)->process(handle_, &from, &to) == 0) stream.check({static_cast<float*>(to.raw), output.size()});
         frames_played_ += frames;
     }
 
     void replace_service() {
+        note("service new");
         service_ = new standin::LocalService;
         standin::publishService(service_);
         report();
     }
 
     void report() {
-        service_->setValue("ADEV", choose.one_in(2) ? AUDIO_DEVICE_OUT_SPEAKER : 1 << choose.below(16));
-        service_->setValue("AGSG", choose.value());
+        const uint32_t device = choose.one_in(2) ? AUDIO_DEVICE_OUT_SPEAKER : 1 << choose.below(16);
+        const int32_t gain = choose.value();
+        note("service device=%#x gain=%d", device, gain);
+        service_->setValue("ADEV", device);
+        service_->setValue("AGSG", gain);
     }
 
     // A hundred empty buffers bring the next poll.
     void disturb_service() {
         if (choose.one_in(8)) return replace_service();
-        if (choose.one_in(8)) service_->die();
+        if (choose.one_in(8)) {
+            note("service dies");
+            service_->die();
+        }
         service_->notifyClients();
         report();
         audio_buffer_s empty = {0, nullptr};

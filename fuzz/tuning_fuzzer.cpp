@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/const_math.h"
+#include "notes.h"
 #include "spatial/renderer/tuning_blob.h"
 #include "support/random_core.h"
 #include "support/tuning_blob_writer.h"
@@ -22,11 +23,12 @@ constexpr size_t kHeadModelTail = 100;
 Blob first_blob(uint32_t base_rate, Choices& choose) {
     RoomTuning room = *builtin_tuning(base_rate).room;
     PcaTuning head = *builtin_tuning(base_rate).pca;
+    // Every per-bin array holds a row's bins, which a room may give though it runs no more than 77. The count is drawn
+    // first, as when the stored inputs were found.
+    if (choose.one_in(3)) room.num_bands = choose.below(kRowBins + 1);
     for (uint32_t* count : {&room.num_ap_groups, &room.num_early_taps, &head.num_pcs, &head.phase_bins}) {
         if (choose.one_in(3)) *count = choose.below(*count + 1);
     }
-    // Every per-bin array holds a row's bins, which a room may give though it runs no more than 77.
-    if (choose.one_in(3)) room.num_bands = choose.below(kRowBins + 1);
     if (choose.one_in(8)) room.basis_exponent = choose.among({127, 100, 60, 30, -126});
     if (choose.one_in(4)) {
         // With the shortest lines an unstable room blows up within the few blocks of one input.
@@ -43,6 +45,9 @@ Blob first_blob(uint32_t base_rate, Choices& choose) {
     if (!speakers.empty()) head.num_pcs /= 2;
     const bool has_room = !choose.one_in(16);
     const bool has_head = has_room && !choose.one_in(8);
+    note("drawn room=%d bins=%u allpass_groups=%u early_taps=%u head=%d components=%u phase_bins=%u speakers=%zu",
+         has_room, room.num_bands, room.num_ap_groups, room.num_early_taps, has_head, head.num_pcs, head.phase_bins,
+         speakers.size());
     return write_tuning_blob(has_room ? &room : nullptr, has_head ? &head : nullptr, speakers);
 }
 
@@ -100,20 +105,27 @@ void drive(Choices& choose) {
     info.low_latency = info.mi_process_disable = 1;
     info.variant = choose.among({TAV_GMX_VARIANT_NO_DEVICE_PROCESSING, TAV_GMX_VARIANT_FULL});
     RandomCore core(info);
-    tav_gmx_output_mode_set(core, choose.among({TAV_GMX_OUTPUT_HEADPHONE_HEIGHT, TAV_GMX_OUTPUT_HEADPHONE}), 0,
-                            nullptr);
+    const auto mode = choose.among({TAV_GMX_OUTPUT_HEADPHONE_HEIGHT, TAV_GMX_OUTPUT_HEADPHONE});
+    note("core rate=%d variant=%d output=%d", info.sample_rate, info.variant, mode);
+    tav_gmx_output_mode_set(core, mode, 0, nullptr);
 
     while (!choose.is_spent() && core.blocks_played() < kMostBlocks) {
         Blob blob = first_blob(std::min(info.sample_rate, 48000), choose);
         for (uint32_t count = choose.below(8); count > 0; --count) damage(blob, choose);
         blob = mended(blob);
         read_alone(blob);
-        tav_gmx_advanced_headphone_virtualizer_tuning_set(core, choose.one_in(16) ? nullptr : blob.data());
+        const bool is_withheld = choose.one_in(16);
+        note("blob words=%zu sum=%08x %s", blob.size(), checksum(blob), is_withheld ? "withheld" : "set");
+        tav_gmx_advanced_headphone_virtualizer_tuning_set(core, is_withheld ? nullptr : blob.data());
         if (choose.one_in(4)) {
-            tav_gmx_advanced_headphone_virtualizer_rendering_config_set(
-                core, choose.values(TAV_GMX_RENDERING_CONFIG_VALUES).data());
+            const Choices::Values config = choose.values(TAV_GMX_RENDERING_CONFIG_VALUES);
+            note("rendering config sum=%08x", checksum(config));
+            tav_gmx_advanced_headphone_virtualizer_rendering_config_set(core, config.data());
         }
-        for (uint32_t buffers = 1 + choose.below(3); buffers > 0; --buffers) core.play(choose);
+        for (uint32_t buffers = 1 + choose.below(3); buffers > 0; --buffers) {
+            core.play(choose);
+            note("buffer format=%d blocks_played=%zu", core.format(), core.blocks_played());
+        }
     }
 }
 

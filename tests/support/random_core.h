@@ -32,6 +32,8 @@ public:
     // One buffer with any of prepare's options, at times in a new layout.
     void play(Choices& choose);
 
+    // The layout of the last buffer.
+    tav_gmx_process_format format() const { return format_; }
     size_t blocks_played() const { return blocks_played_; }
     double seconds_played() const { return static_cast<double>(blocks_played_ * block_length_) / rate_; }
 
