@@ -34,7 +34,7 @@ Bytes bytes_of(const effect_config_s& config) {
 class Framework {
 public:
     explicit Framework(Choices& choices) : choose(choices) {
-        choose_log_level(choose);
+        note("log level=%s", choose_log_level(choose));
         if (!choose.one_in(8)) replace_service();
         VmrEffect::create(&VmrEffect::kDescriptor.uuid, 0, 0, &handle_);
         if (!choose.one_in(8)) configure();

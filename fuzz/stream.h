@@ -52,10 +52,12 @@ struct Stream {
     }
 };
 
-// The lines are still formatted.
-inline void choose_log_level(Choices& choose) {
+// The lines are still formatted. Returns the level chosen.
+inline const char* choose_log_level(Choices& choose) {
     standin::setLogSink([](int, const char*, const char*) {});
-    property_set("persist.vendor.velmar.loglevel", choose.among({"0", "2", "2", "4"}));
+    const char* level = choose.among({"0", "2", "2", "4"});
+    property_set("persist.vendor.velmar.loglevel", level);
+    return level;
 }
 
 }  // namespace tav::test

@@ -2,6 +2,8 @@
 // check word are mended, so that it reaches the parser and, if that takes it, the renderer.
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include "base/const_math.h"
 #include "notes.h"
@@ -99,6 +101,25 @@ void read_alone(const Blob& blob) {
                                            Memory(bytes).get());
 }
 
+// The record's sum, or "none" when it was not given.
+template <typename Record>
+std::string sum_of(const Record* record) {
+    if (!record) return "none";
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", checksum(std::as_bytes(std::span(record, 1))));
+    return text;
+}
+
+void note_buffer(const HandedBuffer& buffer) {
+    // Nothing is summed or formatted unless the notes are asked for.
+    if (!notes()) return;
+    note("buffer format=%d blocks=%d samples=%zu sum=%08x bins=%s metadata=%s downmix=%s drc=%s matrix=%s outputs=%d",
+         buffer.format, buffer.blocks, buffer.samples.size(), checksum(buffer.samples),
+         buffer.bands ? std::to_string(buffer.bands->bins).c_str() : "none", sum_of(buffer.metadata).c_str(),
+         sum_of(buffer.downmix).c_str(), sum_of(buffer.profile).c_str(), sum_of(buffer.matrix).c_str(),
+         buffer.output_channels);
+}
+
 void drive(Choices& choose) {
     tav_gmx_init_info info{};
     info.sample_rate = choose.among({48000, 44100, 32000, 96000});
@@ -122,10 +143,7 @@ void drive(Choices& choose) {
             note("rendering config sum=%08x", checksum(config));
             tav_gmx_advanced_headphone_virtualizer_rendering_config_set(core, config.data());
         }
-        for (uint32_t buffers = 1 + choose.below(3); buffers > 0; --buffers) {
-            core.play(choose);
-            note("buffer format=%d blocks_played=%zu", core.format(), core.blocks_played());
-        }
+        for (uint32_t buffers = 1 + choose.below(3); buffers > 0; --buffers) core.play(choose, note_buffer);
     }
 }
 

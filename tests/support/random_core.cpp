@@ -107,7 +107,7 @@ void RandomCore::step(Choices& choose) {
     play(choose);
 }
 
-void RandomCore::play(Choices& choose) {
+void RandomCore::play(Choices& choose, void (*observe)(const HandedBuffer&)) {
     constexpr uint32_t kMostBands = 64;
     if (choose.one_in(4)) format_ = choose.among({kStereo, kMono, k5_1, k7_1, k5_1_2, k7_1_2, k5_1_4, k7_1_4});
     const uint32_t channels = channel_count(format_);
@@ -132,6 +132,10 @@ void RandomCore::play(Choices& choose) {
     const int32_t outputs = bands
                                 ? tav_gmx_prepare_cqmf(core_, &bands->view, format_, metadata, downmix, profile, matrix)
                                 : tav_gmx_prepare(core_, blocks, &pcm, format_, metadata, downmix, profile, matrix);
+    if (observe) {
+        observe({format_, blocks, input.samples, bands ? &bands->view : nullptr, metadata, downmix, profile, matrix,
+                 outputs});
+    }
 
     Interleaved output(outputs, blocks * block_length_);
     const tav_gmx_pcm_buffer destination = output.pcm();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/tav_gmx.h"
 #include "support/choices.h"
@@ -16,6 +17,20 @@ tav_gmx_init_info choose_init_info(Choices& choose);
 
 // One setter or getter, the tuning blob's aside.
 void call_any_setter(tav_gmx_instance* core, Choices& choose);
+
+// What play() hands the core for one buffer, for a caller who keeps a record of it. A record not given is null, and
+// `bands` is null unless the input was split into bands already, from `samples`.
+struct HandedBuffer {
+    tav_gmx_process_format format;
+    int32_t blocks;
+    std::span<const float> samples;
+    const clvec_buffer* bands;
+    const tav_gmx_mi_metadata* metadata;
+    const tav_gmx_downmix_coefs* downmix;
+    const tav_gmx_drc_profile* profile;
+    const tav_gmx_render_matrix* matrix;
+    int32_t output_channels;
+};
 
 class RandomCore {
 public:
@@ -29,8 +44,9 @@ public:
 
     // A few setters, at times a clear, and a buffer.
     void step(Choices& choose);
-    // One buffer with any of prepare's options, at times in a new layout.
-    void play(Choices& choose);
+    // One buffer with any of prepare's options, at times in a new layout. `observe`, if given, learns what was prepared
+    // before it is processed, so that it knows even of a buffer that ends the program.
+    void play(Choices& choose, void (*observe)(const HandedBuffer&) = nullptr);
 
     // The layout of the last buffer.
     tav_gmx_process_format format() const { return format_; }
