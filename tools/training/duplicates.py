@@ -8,8 +8,11 @@ same delay, which survive trimming, fades and codecs, and from the nearest neigh
 recording and of every stretch of two seconds of a longer one; each candidate comes with the stretches and delays where
 it matched. A pair is then compared by its waveforms at 8 kHz: each second of the shorter, in steps of a half, is
 correlated with the longer, normalised over the energy of the stretch that it meets, which is 1 for the same waveform
-at any level; at every delay where that is quick, else at the candidate's. Pairs at SAME or above join into groups, and
-of each group only the longest recording is used (sources.py reads the list in duplicates.tsv).
+at any level; at every delay where that is quick, else at the candidate's. Their differences must match too, so that a
+plain click or thud does not match by chance, unless the plain correlation holds at one delay over windows that span
+two seconds and stands out from that at nearby delays: a copy with other treble, or another sound mixed over it. Pairs
+at SAME or above join into groups, and of each group only the longest recording is used (sources.py reads the list in
+duplicates.tsv).
 """
 
 import collections
@@ -52,6 +55,21 @@ LEAST_MET = 3 * WINDOW // 4
 LEAST_SHARE = 0.1
 # A part far quieter than the average of its recording says nothing, and its rounding would pass for a match.
 QUIETEST = 1e-3
+# Where the differences do not match, the plain correlation still makes a pair one if it holds over consecutive
+# windows that span HELD, each at NEAR or more and the least of them at SAME or more, at one delay: two packages that
+# share a low rumble under treble of their own, or a copy with another sound mixed over it. Each window is followed from
+# its PEAKS best delays, and the next may be best up to DRIFT away: a copy at a rate a few parts in a thousand off, as
+# lincity-ng-data's PowerCoalFull is of scorched3d-data's quake, drifts that far in half a second, which a low sound
+# hardly feels. A click or thud may lie in three windows in a row, so the stretch must still correlate at NEAR without
+# its loudest LOUDEST. And each window's match must be distinct: within LOBE_SPAN of its delay, its correlation may
+# reach DISTINCT of its peak only within LOBE_WIDTH of it, which a steady tone or hum that matches at every period does
+# not give, nor a tail that an offset dominates, which matches at every delay.
+HELD = 2 * WINDOW
+PEAKS = 3
+DRIFT = RATE // 320
+LOUDEST = WINDOW // 2
+DISTINCT = 0.8
+LOBE_SPAN, LOBE_WIDTH = RATE // 10, RATE // 40
 
 # Landmarks: peaks of a spectrogram with hops of 16 ms, at most PEAKS_PER_S of them, chosen in each BLOCK of a quarter
 # of a second so that a quiet passage has its own, each paired with the next FAN_OUT within SPAN hops, on two grids half
@@ -408,15 +426,17 @@ class _Longer:
 
 def _stretch_similarity(short, long, places):
     """The best correlation of a stretch of the shorter with the longer, where their differences, which stress the
-    treble, match as well: a plain click or thud matches many sounds by chance. `places` are (start of a stretch,
-    least and most delay)."""
+    treble, match as well, since a plain click or thud matches many sounds by chance, or where the plain correlation
+    holds over a run of windows. `places` are (start of a stretch, least and most delay)."""
     plain, differenced = _Longer(long), None
     changes = np.diff(short)
     width, best = min(WINDOW, len(short)), 0.0
+    met = collections.defaultdict(list)
     for start, least, most in places:
         values, delays = plain.correlations(short[start : start + width], 1 / len(short), least, most)
         if not len(values) or values.max() < NEAR:
             continue
+        met[start].append((values, delays - start))
         differenced = differenced or _Longer(np.diff(long))
         change_values, change_delays = differenced.correlations(
             changes[start : start + width - 1], np.dot(changes, changes) / len(changes), least, most
@@ -426,7 +446,82 @@ def _stretch_similarity(short, long, places):
             count -= low
             both = np.minimum(values[low - delays[0] :][:count], change_values[low - change_delays[0] :][:count])
             best = max(best, float(both.max()))
+    return max(best, _held_similarity(short, plain, met))
+
+
+def _best_delays(values, delays):
+    """The delays of the PEAKS highest peaks that reach NEAR."""
+    peaks = np.flatnonzero((values >= NEAR) & (values >= np.r_[0, values[:-1]]) & (values >= np.r_[values[1:], 0]))
+    return delays[peaks[np.argsort(-values[peaks], kind="stable")][:PEAKS]]
+
+
+def _best_near(readings, delay):
+    """A window's best reading within DRIFT of a delay, and its delay, or (0, delay)."""
+    best = (0.0, delay)
+    for values, delays in readings:
+        low, high = np.searchsorted(delays, [delay - DRIFT, delay + DRIFT + 1])
+        if low < high:
+            at = low + int(np.argmax(values[low:high]))
+            best = max(best, (float(values[at]), int(delays[at])))
     return best
+
+
+def _held_similarity(short, plain, met):
+    """The least correlation of the consecutive windows of a run, each reaching NEAR where the longer holds it at one
+    delay, give or take DRIFT from the last, if they span HELD and the match holds. `met` holds the readings of each
+    window that reached NEAR, by its start, and their delays less the start."""
+    width = min(WINDOW, len(short))
+    stretches = _starts(len(short), WINDOW, WINDOW_HOP)
+    best, tried = 0.0, set()
+    for first, start in enumerate(stretches):
+        for delay in {int(delay) for readings in met.get(start, ()) for delay in _best_delays(*readings)}:
+            run = []
+            # The shortest run from this window that spans HELD.
+            for later in stretches[first:]:
+                value, delay = _best_near(met.get(later, ()), delay)
+                if value < NEAR:
+                    break
+                run.append((later, delay, value))
+                if later + width - start >= HELD:
+                    break
+            if not run or run[-1][0] + width - start < HELD or (start, run[0][1]) in tried:
+                continue
+            tried.add((start, run[0][1]))
+            least = min(value for _, _, value in run)
+            if least > best and _holds(short, plain, run, width):
+                best = least
+    return best
+
+
+def _is_distinct(values, delays, delay):
+    """Whether readings reach DISTINCT of the one at a delay, give or take two samples, only within LOBE_WIDTH of it."""
+    near = np.flatnonzero(np.abs(delays - delay) <= 2)
+    if not len(near):
+        return False
+    peak = near[np.argmax(values[near])]
+    high = delays[values >= DISTINCT * values[peak]]
+    return bool(np.abs(high - delays[peak]).max() <= LOBE_WIDTH)
+
+
+def _holds(short, plain, run, width):
+    """Whether each window of a run, as (start, delay, reading), matches distinctly, and whether their stretch, beside
+    its loudest LOUDEST, still correlates at NEAR near the run's delays."""
+    density = 1 / len(short)
+    for start, delay, _ in run:
+        window = short[start : start + width]
+        if not _is_distinct(*plain.correlations(window, density, start + delay - LOBE_SPAN, start + delay + LOBE_SPAN),
+                            start + delay):
+            return False
+    begin, delays = run[0][0], [delay for _, delay, _ in run]
+    stretch = short[begin : run[-1][0] + width]
+    energy = np.concatenate([[0], np.cumsum(stretch**2)])
+    loudest = int(np.argmax(energy[LOUDEST:] - energy[:-LOUDEST]))
+    for first, end in ((0, loudest), (loudest + LOUDEST, len(stretch))):
+        if end - first >= LOUDEST:
+            least, most = begin + first + min(delays) - DRIFT, begin + first + max(delays) + DRIFT
+            if plain.correlations(stretch[first:end], density, least, most)[0].max(initial=0) >= NEAR:
+                return True
+    return False
 
 
 def _whole_similarity(short, long):
@@ -445,8 +540,9 @@ def _swapped(hint):
 
 def similarity(first, second, hints=()):
     """1 for the same waveform at any level and delay, or for a stretch that both share, where their differences
-    match as well. Where comparing every stretch at every delay would take long, only those of the hints are: (start
-    and end of a part of the first, least and most delay at which the second holds it)."""
+    match as well or the plain correlation holds over windows that span HELD. Where comparing every stretch at every
+    delay would take long, only those of the hints are: (start and end of a part of the first, least and most delay at
+    which the second holds it)."""
     if len(first) > len(second):
         first, second, hints = second, first, [_swapped(hint) for hint in hints]
     short, long = first, second
