@@ -102,6 +102,11 @@ def apart():
     def quiet(seconds):
         return 1e-3 * sounds.noise(seconds, 300, 3500)
 
+    def beats(hz, seconds, period):
+        """Short thuds at one spacing, under treble of their own."""
+        one = np.pad(thud(0.3, hz, 0.05), (0, round((period - 0.3) * RATE)))
+        return np.tile(one, round(seconds / period)) + treble(seconds, 0.02)[: round(seconds / period) * len(one)]
+
     def bump(seconds, width):
         return np.exp(-0.5 * ((np.arange(round(seconds * RATE)) / RATE - seconds / 2) / width) ** 2)
 
@@ -134,6 +139,18 @@ def apart():
             np.concatenate([quiet(0.75), thud(0.5, 60, 0.15) + treble(0.5, 0.05), quiet(19)]),
             np.concatenate([quiet(1.75), thud(0.5, 58, 0.15) + treble(0.5, 0.05), quiet(13.25)]),
             RATE,
+        ),
+        (
+            "thuds at one spacing",
+            np.concatenate([quiet(3), beats(60, 2, 0.5), quiet(15)]),
+            np.concatenate([quiet(1), beats(58, 2, 0.5), quiet(12)]),
+            -2 * RATE,
+        ),
+        (
+            "two thuds further apart than a window",
+            np.concatenate([quiet(3), beats(60, 2.4, 1.2), quiet(15)]),
+            np.concatenate([quiet(0.75), beats(58, 2.4, 1.2), quiet(12)]),
+            round(-2.25 * RATE),
         ),
         (
             "two bumps across the edge of a window, which lies in three",
